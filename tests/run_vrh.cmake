@@ -1,4 +1,4 @@
-# Runs vrh the way a user does, standard input from /dev/null, and checks its
+# Runs vrh the way a user does, standard input from the null device, and checks its
 # standard output byte for byte, its standard error and its exit status.
 #
 #   cmake -DVRH=<program> -DCASE=<case> -DEXPECTED=<table file> -DWORK=<scratch dir>
@@ -25,8 +25,16 @@ set(err "${WORK}/stderr")
 set(pause_log "${WORK}/pause.log")
 file(READ "${EXPECTED}" table)  # a text file with LF line ends
 
+if(CMAKE_HOST_WIN32)
+    set(null_device NUL)
+    set(path_separator ";")
+else()
+    set(null_device /dev/null)
+    set(path_separator ":")
+endif()
+
 if(DEFINED STAND_IN)
-    set(ENV{PATH} "${STAND_IN}:$ENV{PATH}")
+    set(ENV{PATH} "${STAND_IN}${path_separator}$ENV{PATH}")
     set(ENV{PAUSE_LOG} "${pause_log}")
 endif()
 
@@ -39,7 +47,7 @@ endif()
 
 execute_process(
     COMMAND ${EMULATOR} "${VRH}" ${args}
-    INPUT_FILE /dev/null
+    INPUT_FILE ${null_device}
     OUTPUT_FILE "${out}"
     ERROR_FILE "${err}"
     RESULT_VARIABLE status
