@@ -90,11 +90,11 @@ TEST_P(PohybRow, PrintsLabelsAndNumbersInDefaultFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, PohybRow,
-    ::testing::Values(
-        RowCase{"WholeNumbersHaveNoDecimalPoint", 0, 100, 20, " cas:0\t x: 100\t v: 20"},
-        RowCase{"FractionsKeepTheirDigits", 2, 120.38, 0.38, " cas:2\t x: 120.38\t v: 0.38"},
-        RowCase{"NegativesCarryOnlyAMinusSign", 7, -0.345, -48.67, " cas:7\t x: -0.345\t v: -48.67"},
-        RowCase{"SixSignificantDigitsAtMost", 1.5, 115.09512345, -0.0001, " cas:1.5\t x: 115.095\t v: -0.0001"}),
+    ::testing::Values(RowCase{"WholeNumbersHaveNoDecimalPoint", 0, 100, 20, " cas:0\t x: 100\t v: 20"},
+                      RowCase{"FractionsKeepTheirDigits", 2, 120.38, 0.38, " cas:2\t x: 120.38\t v: 0.38"},
+                      RowCase{"NegativesCarryOnlyAMinusSign", 7, -0.345, -48.67, " cas:7\t x: -0.345\t v: -48.67"},
+                      RowCase{"SixSignificantDigitsAtMost", 1.5, 115.09512345, -0.0001,
+                              " cas:1.5\t x: 115.095\t v: -0.0001"}),
     [](const ::testing::TestParamInfo<RowCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PohybInfo, EachRowIsFollowedByAnEmptyLineAndTheTableByOneMore)

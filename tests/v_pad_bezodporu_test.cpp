@@ -50,10 +50,10 @@ TEST(VPadBezodporu, ThrowFromOneHundredAtTwentyGivesEightSamples)
     EXPECT_EQ(pad.cas, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(pad.x[0], 100.0);
     EXPECT_EQ(pad.v[0], 20.0);
-    EXPECT_EQ(printed(pad.x), (std::vector<std::string>{"100", "115.095", "120.38", "115.855", "101.52",
-                                                         "77.375", "43.42", "-0.345"}));
-    EXPECT_EQ(printed(pad.v), (std::vector<std::string>{"20", "10.19", "0.38", "-9.43", "-19.24", "-29.05",
-                                                         "-38.86", "-48.67"}));
+    EXPECT_EQ(printed(pad.x),
+              (std::vector<std::string>{"100", "115.095", "120.38", "115.855", "101.52", "77.375", "43.42", "-0.345"}));
+    EXPECT_EQ(printed(pad.v),
+              (std::vector<std::string>{"20", "10.19", "0.38", "-9.43", "-19.24", "-29.05", "-38.86", "-48.67"}));
 }
 
 struct StartCase {
