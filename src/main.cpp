@@ -13,6 +13,7 @@ int main()
     const bool table_written = static_cast<bool>(std::cout);
 
     // What "pause" returns is the host's affair; the exit status speaks only of the table.
+    // NOLINTNEXTLINE(cert-env33-c): handing "pause" to the command interpreter is what vrh is for
     [[maybe_unused]] const int pause_status = std::system("pause");
 
     if (!table_written) {

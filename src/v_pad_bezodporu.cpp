@@ -1,5 +1,6 @@
 #include "v_pad_bezodporu.h"
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): (height, velocity) is the model's given interface
 v_pad_bezodporu::v_pad_bezodporu(double poloha, double rychlost)
 {
     x_0 = poloha;

@@ -23,6 +23,7 @@ std::string printed(double value)
 std::vector<std::string> printed(const std::vector<double>& values)
 {
     std::vector<std::string> out;
+    out.reserve(values.size());
     for (double value : values)
         out.push_back(printed(value));
     return out;
