@@ -1,5 +1,5 @@
 # Runs vrh the way a user does, standard input from the null device, and checks its
-# standard output byte for byte, its standard error and its exit status.
+# standard output, its standard error and its exit status, each whole.
 #
 #   cmake -DVRH=<program> -DCASE=<case> -DEXPECTED=<table file> -DWORK=<scratch dir>
 #         [-DSTAND_IN=<dir holding a stand-in "pause">] [-DEMULATOR=<runner>] -P run_vrh.cmake
@@ -7,7 +7,8 @@
 # Cases:
 #   table     plain run; the stand-in "pause" must run once, after the whole table
 #   args      the same with command-line arguments, which change nothing
-#   full      standard output cannot be written: "pause" still runs once, the status is not 0
+#   full      standard output cannot be written: "pause" still runs once, then vrh reports
+#             the failure in one line on standard error and exits with status 1
 #   windows   the host's own "pause"; every line end is a carriage return and a line feed
 
 cmake_minimum_required(VERSION 3.25)
@@ -91,31 +92,29 @@ function(expect_pause_ran_once)
     expect_bytes("\"pause\" calls" "${calls}" "pause\n")
 endfunction()
 
-function(expect_success)
-    if(NOT status STREQUAL "0")
-        message(FATAL_ERROR "exit status ${status}, expected 0")
+function(expect_status wanted)
+    if(NOT status STREQUAL wanted)
+        message(FATAL_ERROR "exit status ${status}, expected ${wanted}")
     endif()
 endfunction()
 
+read_bytes("${err}" stderr_bytes)
 if(CASE STREQUAL "table" OR CASE STREQUAL "args")
     read_bytes("${out}" stdout_bytes)
-    read_bytes("${err}" stderr_bytes)
     expect_bytes("standard output" "${stdout_bytes}" "${table}<pause>\n")
     expect_bytes("standard error" "${stderr_bytes}" "")
-    expect_success()
+    expect_status(0)
     expect_pause_ran_once()
 elseif(CASE STREQUAL "full")
-    file(READ "${err}" stderr_text)
-    if(status STREQUAL "0" OR NOT status MATCHES "^[0-9]+$")
-        message(FATAL_ERROR "exit status ${status} when standard output could not be written")
-    endif()
-    if(NOT stderr_text MATCHES "(^|\n)vrh: writing standard output failed\n")
-        message(FATAL_ERROR "no report of the failed output on standard error:\n${stderr_text}")
-    endif()
+    # Nothing reaches standard output; the stand-in "pause" keeps quiet about that.
+    expect_bytes("standard error" "${stderr_bytes}" "vrh: writing standard output failed\n")
+    expect_status(1)
     expect_pause_ran_once()
 elseif(CASE STREQUAL "windows")
     # The table with every line end as CR LF, then whatever the interpreter's own
-    # "pause" printed, which must hold no row of the table.
+    # "pause" printed. Its prompt is the host's and is worded differently from one
+    # Windows language to the next, so past the table only this holds: something
+    # is there, and no row of the table is.
     read_bytes("${out}" stdout_bytes)
     string(REPLACE "\n" "\r\n" crlf_table "${table}")
     string(HEX "${crlf_table}" table_hex)
@@ -131,7 +130,8 @@ elseif(CASE STREQUAL "windows")
     if(NOT row_at EQUAL -1)
         message(FATAL_ERROR "table rows after the table (hex):\n${rest}")
     endif()
-    expect_success()
+    expect_bytes("standard error" "${stderr_bytes}" "")
+    expect_status(0)
 else()
     message(FATAL_ERROR "run_vrh.cmake: unknown case '${CASE}'")
 endif()

@@ -1,8 +1,8 @@
 #include "v_pad_bezodporu.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <ostream>
@@ -19,6 +19,9 @@ std::string printed(double value)
     s << value;
     return s.str();
 }
+
+// Equal, or both not a number: a NaN start must come back as NaN.
+bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 std::vector<std::string> printed(const std::vector<double>& values)
 {
@@ -76,7 +79,7 @@ TEST_P(VPadBezodporuStart, StartNotAboveTheGroundGivesOneSample)
     ASSERT_EQ(pad.x.size(), 1u);
     ASSERT_EQ(pad.v.size(), 1u);
     ASSERT_EQ(pad.cas, std::vector<double>{0});
-    EXPECT_THAT(pad.x[0], ::testing::NanSensitiveDoubleEq(c.x_0));
+    EXPECT_PRED2(same_value, pad.x[0], c.x_0);
     EXPECT_EQ(pad.v[0], c.v_0);
 }
 
