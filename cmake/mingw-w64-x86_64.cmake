@@ -6,6 +6,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)
 find_program(CMAKE_C_COMPILER NAMES ${triple}-gcc-posix ${triple}-gcc-win32 ${triple}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${triple}-g++-posix ${triple}-g++-win32 ${triple}-g++ REQUIRED)
+# The version resource of vrh.exe, and stripping what is installed and packed.
+find_program(CMAKE_RC_COMPILER NAMES ${triple}-windres REQUIRED)
+find_program(CMAKE_STRIP NAMES ${triple}-strip REQUIRED)
 
 # Every program of this build carries its C++ runtime, so it needs no DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
