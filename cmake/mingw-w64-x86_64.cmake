@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with MinGW-w64 (the POSIX-threads flavour when
-# present, else the Win32 one). Programs built with it run here under Wine.
+# present, else the Win32 one).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,7 +10,8 @@ find_program(CMAKE_CXX_COMPILER NAMES ${triple}-g++-posix ${triple}-g++-win32 ${
 find_program(CMAKE_RC_COMPILER NAMES ${triple}-windres REQUIRED)
 find_program(CMAKE_STRIP NAMES ${triple}-strip REQUIRED)
 
-# Every program of this build carries its C++ runtime, so it needs no DLLs beside it.
+# Every program of this build carries its C and C++ runtimes: it needs no DLL
+# beside it, under Wine or on any Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
