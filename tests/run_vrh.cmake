@@ -59,6 +59,10 @@ function(expect what file wanted)
     endif()
 endfunction()
 
+# What each case must leave on standard error and as the exit status; standard
+# output is checked in the case's own way below.
+set(wanted_stderr "")
+set(wanted_status 0)
 if(CASE STREQUAL "windows")
     # The table with every line end as CR LF, then whatever the interpreter's own
     # "pause" printed. Its prompt is the host's and is worded differently from one
@@ -71,18 +75,14 @@ if(CASE STREQUAL "windows")
     if(rest STREQUAL "" OR rest MATCHES " cas:")
         message(FATAL_ERROR "after the table, \"pause\" printed no prompt, or table rows follow:\n${rest}")
     endif()
-    set(wanted_status 0)
 elseif(CASE STREQUAL "full")
     # Nothing reaches standard output; the stand-in "pause" keeps quiet about that.
-    expect("standard error" "${work}/stderr" "vrh: writing standard output failed\n")
+    set(wanted_stderr "vrh: writing standard output failed\n")
     set(wanted_status 1)
 else()
     expect("standard output" "${out}" "${table}<pause>\n")
-    set(wanted_status 0)
 endif()
-if(NOT CASE STREQUAL "full")
-    expect("standard error" "${work}/stderr" "")
-endif()
+expect("standard error" "${work}/stderr" "${wanted_stderr}")
 if(NOT status STREQUAL wanted_status)
     message(FATAL_ERROR "exit status ${status}, expected ${wanted_status}")
 endif()
