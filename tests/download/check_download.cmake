@@ -7,7 +7,8 @@
 # Checks:
 #   unpack    the archive matches its .sha256 file; it is unpacked, alone, into UNPACKED
 #   contents  it holds the program and the folders above it, nothing more
-#   linked    (Linux) the program is statically linked and stripped
+#   stripped  the program has no symbol table
+#   linked    (Linux) the program is statically linked
 #   size      (Windows) the program is under 1 MB
 #   imports   (Windows) the program imports only DLLs that every Windows has
 #   version   (Windows) the program's version resource names it and its version
@@ -15,9 +16,9 @@
 # Every check but unpack reads what unpack left in UNPACKED.
 
 cmake_minimum_required(VERSION 3.20)
-if(NOT CHECK MATCHES "^(unpack|contents|linked|size|imports|version)$" OR NOT DEFINED ARCHIVE
+if(NOT CHECK MATCHES "^(unpack|contents|stripped|linked|size|imports|version)$" OR NOT DEFINED ARCHIVE
    OR NOT DEFINED UNPACKED OR NOT DEFINED PROGRAM)
-    message(FATAL_ERROR "check_download.cmake: give -DCHECK=<unpack|contents|linked|size|imports|version>, "
+    message(FATAL_ERROR "check_download.cmake: give -DCHECK=<unpack|contents|stripped|linked|size|imports|version>, "
                         "-DARCHIVE, -DUNPACKED and -DPROGRAM")
 endif()
 get_filename_component(archive_name "${ARCHIVE}" NAME)
@@ -71,6 +72,12 @@ elseif(CHECK STREQUAL "contents")
                             "and lacks what it should hold: [${missing}]")
     endif()
 
+elseif(CHECK STREQUAL "stripped")
+    run_tool("${OBJDUMP}" --syms "${program}")
+    if(NOT output MATCHES "no symbols")
+        message(FATAL_ERROR "${PROGRAM} is not stripped: it has a symbol table")
+    endif()
+
 elseif(CHECK STREQUAL "linked")
     # A dynamically linked program names its loader (INTERP) and its libraries (NEEDED).
     run_tool("${OBJDUMP}" --private-headers "${program}")
@@ -78,10 +85,6 @@ elseif(CHECK STREQUAL "linked")
         string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${output}")
         list(JOIN needed ", " needed)
         message(FATAL_ERROR "${PROGRAM} is dynamically linked: ${needed}")
-    endif()
-    run_tool("${OBJDUMP}" --syms "${program}")
-    if(NOT output MATCHES "no symbols")
-        message(FATAL_ERROR "${PROGRAM} is not stripped: it has a symbol table")
     endif()
 
 elseif(CHECK STREQUAL "size")
