@@ -34,10 +34,12 @@ file(MAKE_DIRECTORY "${work}/alone")
 file(COPY "${PAGE}" DESTINATION "${work}/alone")
 
 # Headless, with a profile of its own, without the browser's own background
-# traffic, every host name unresolvable, and the network log kept. The time
-# budget lets the page run its scripts to the end before the DOM is dumped.
+# traffic, every host name unresolvable, and the network log kept; neither
+# sandboxed nor in /dev/shm, which a container may keep small. The time budget
+# lets the page run its scripts to the end before the DOM is dumped.
 execute_process(
-    COMMAND "${BROWSER}" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking
+    COMMAND "${BROWSER}" --headless --no-sandbox --disable-dev-shm-usage --disable-gpu --no-first-run
+            --disable-background-networking
             --disable-component-update --disable-sync --disable-quic "--host-resolver-rules=MAP * ~NOTFOUND"
             "--user-data-dir=${work}/profile" "--log-net-log=${work}/net.json" --virtual-time-budget=10000
             --dump-dom "file://${work}/alone/${name}"
