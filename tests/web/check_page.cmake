@@ -39,8 +39,8 @@ file(COPY "${PAGE}" DESTINATION "${work}/alone")
 # lets the page run its scripts to the end before the DOM is dumped.
 execute_process(
     COMMAND "${BROWSER}" --headless --no-sandbox --disable-dev-shm-usage --disable-gpu --no-first-run
-            --disable-background-networking
-            --disable-component-update --disable-sync --disable-quic "--host-resolver-rules=MAP * ~NOTFOUND"
+            --disable-background-networking --disable-component-update --disable-sync --disable-quic
+            "--host-resolver-rules=MAP * ~NOTFOUND"
             "--user-data-dir=${work}/profile" "--log-net-log=${work}/net.json" --virtual-time-budget=10000
             --dump-dom "file://${work}/alone/${name}"
     OUTPUT_VARIABLE dom
