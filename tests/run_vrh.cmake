@@ -163,6 +163,15 @@ function(compare Stream got wanted wanted_from got_from)
     split_lines("${wanted}" wanted_lines)
     list(LENGTH got_lines got_count)
     list(LENGTH wanted_lines wanted_count)
+    foreach(side IN ITEMS wanted got)
+        if(${side}_count EQUAL 0)
+            set(${side}_size "nothing")
+        elseif(${side}_count EQUAL 1)
+            set(${side}_size "1 line")
+        else()
+            set(${side}_size "${${side}_count} lines")
+        endif()
+    endforeach()
     set(index 0)
     while(index LESS got_count AND index LESS wanted_count)
         list(GET got_lines ${index} got_line)
@@ -186,12 +195,19 @@ function(compare Stream got wanted wanted_from got_from)
     endforeach()
     listing("${wanted_lines}" wanted_listing)
     listing("${got_lines}" got_listing)
+    set(only_cr "")
+    string(REPLACE "0d " "" got_without_cr "${got}")
+    string(REPLACE "0d " "" wanted_without_cr "${wanted}")
+    if(got_without_cr STREQUAL wanted_without_cr)
+        set(only_cr "They differ only in carriage returns (\\r).\n")
+    endif()
     string(APPEND report
            "\n${Stream} differs from what is expected, first on line ${number}:\n"
            "  expected${wanted_line}\n"
            "  came    ${got_line}\n"
-           "Expected on ${stream}, ${wanted_from} (${wanted_count} lines):\n${wanted_listing}"
-           "Came on ${stream}, ${got_from} (${got_count} lines):\n${got_listing}")
+           "${only_cr}"
+           "Expected on ${stream}, ${wanted_from} (${wanted_size}):\n${wanted_listing}"
+           "Came on ${stream}, ${got_from} (${got_size}):\n${got_listing}")
     set(report "${report}" PARENT_SCOPE)
     set(problems ${problems} "${stream} differs (first on line ${number})" PARENT_SCOPE)
 endfunction()
@@ -207,6 +223,7 @@ set(wanted_status 0)
 if(NOT CASE STREQUAL "full")  # /dev/full reads as endless zeros
     read_bytes("${out}" got_out got_out_from)
 endif()
+list(LENGTH problems problems_before_pause)
 if(CASE STREQUAL "windows")
     # The table with every line end as CR LF, then once what the host's own "pause"
     # prints, with standard input from the null device as here.
@@ -217,8 +234,8 @@ if(CASE STREQUAL "windows")
     string(REPLACE "\n" "\r\n" table "${table}")
     text_bytes("${table}" table)
     set(wanted_out "${table}${prompt}")
-    set(wanted_out_from "the table of expected_table.txt with CR LF line ends, then \"${prompt_text}\", "
-                        "what `cmd /c pause` prints here")
+    string(CONCAT wanted_out_from "the table of expected_table.txt with CR LF line ends, then \"${prompt_text}\", "
+                                  "what `cmd /c pause` prints here")
     string(LENGTH "${table}" table_length)
     string(SUBSTRING "${got_out}" 0 ${table_length} got_table)
     string(FIND "${got_out}" "${prompt}" prompt_at)
@@ -292,6 +309,10 @@ else()
         list(APPEND problems "\"pause\" did not run")
         string(APPEND report "\n\"pause\" did not run: the stand-in \"pause\" notes each call in pause.log, "
                              "and noted none.\n")
+        if(CASE STREQUAL "full")
+            string(APPEND report "With its standard output full, vrh must still run \"pause\" once, and only then "
+                                 "report the failure.\n")
+        endif()
     elseif(runs GREATER 1)
         list(APPEND problems "\"pause\" ran ${runs} times")
         string(APPEND report "\n\"pause\" ran ${runs} times${where}: it should run once, after the whole table.\n")
@@ -304,14 +325,20 @@ else()
         list(GET markers 0 marker_line)
         if(NOT marker_line GREATER table_lines)
             math(EXPR lines_before "${marker_line} - 1")
+            if(lines_before EQUAL 0)
+                set(lines_before "before any")
+            else()
+                set(lines_before "after ${lines_before}")
+            endif()
             list(APPEND problems "\"pause\" ran before the table was whole")
             string(APPEND report "\n\"pause\" ran before the table was whole: \"<pause>\" is line ${marker_line} of "
-                                 "standard output, after ${lines_before} of the table's ${table_lines} lines, where it "
+                                 "standard output, ${lines_before} of the table's ${table_lines} lines, where it "
                                  "should follow them all.\n")
         endif()
     endif()
 endif()
 
+list(LENGTH problems problems_after_pause)
 if(CASE STREQUAL "full")
     # vrh's standard output was /dev/full: nothing to compare.
 else()
@@ -319,7 +346,7 @@ else()
 endif()
 read_bytes("${work}/stderr" got_err got_err_from)
 text_bytes("${wanted_stderr}" wanted_err)
-compare("Standard error" "${got_err}" "${wanted_err}" "as this case sets it" "${got_err_from}")
+compare("Standard error" "${got_err}" "${wanted_err}" "as the \"${CASE}\" case has it" "${got_err_from}")
 if(NOT status STREQUAL wanted_status)
     list(APPEND problems "exit status ${status}, not ${wanted_status}")
     string(APPEND report "\nExit status: ${status}, where it should be ${wanted_status}.\n")
@@ -327,8 +354,14 @@ endif()
 
 if(problems)
     string(JOIN " " command ${EMULATOR} "${VRH}" ${args})  # for reading: arguments unquoted
-    # Standard error and the exit status, where the report has not shown them.
+    # What is as it should be, where the report has not shown it.
     set(as_expected "")
+    if(problems_after_pause EQUAL problems_before_pause AND NOT CASE STREQUAL "windows")
+        string(APPEND as_expected "\"pause\" ran once, as expected.\n")
+    endif()
+    if(NOT CASE STREQUAL "full" AND got_out STREQUAL wanted_out)
+        string(APPEND as_expected "Standard output: ${wanted_out_from}, as expected.\n")
+    endif()
     if(NOT got_err STREQUAL wanted_err)
         # shown above
     elseif(got_err STREQUAL "")
