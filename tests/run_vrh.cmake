@@ -148,7 +148,7 @@ function(listing lines out_var)
 endfunction()
 
 # The findings: `problems` in a few words each, for the last line; `report` in full.
-set(problems)
+set(problems "")
 set(report "")
 
 # Compares what came on a stream (`got`) with what it should be (`wanted`), both bytes.
@@ -238,42 +238,50 @@ if(CASE STREQUAL "windows")
                                   "what `cmd /c pause` prints here")
     string(LENGTH "${table}" table_length)
     string(SUBSTRING "${got_out}" 0 ${table_length} got_table)
-    string(FIND "${got_out}" "${prompt}" prompt_at)
     if(prompt STREQUAL "")
         list(APPEND problems "`cmd /c pause` printed nothing")
         string(APPEND report "\n`cmd /c pause` printed nothing here, so whether vrh's \"pause\" ran cannot be seen. "
                              "Run the test where the command interpreter's \"pause\" prints its prompt.\n")
-    elseif(got_table STREQUAL table)
-        string(SUBSTRING "${got_out}" ${table_length} -1 rest)
-        string(REPLACE "${prompt}" "" rest_without_prompts "${rest}")
-        string(LENGTH "${rest}" rest_length)
+    else()
+        # How often the prompt came, and where the first one is.
+        string(REPLACE "${prompt}" "" without_prompts "${got_out}")
+        string(LENGTH "${got_out}" got_length)
+        string(LENGTH "${without_prompts}" without_length)
         string(LENGTH "${prompt}" prompt_length)
-        string(FIND "${rest}" "20 63 61 73 3a " row_at)  # " cas:"
-        if(rest STREQUAL "")
+        math(EXPR runs "(${got_length} - ${without_length}) / ${prompt_length}")
+        string(FIND "${got_out}" "${prompt}" prompt_at)
+        if(runs EQUAL 0)
             list(APPEND problems "\"pause\" did not run")
-            string(APPEND report "\n\"pause\" did not run: nothing follows the table on standard output, "
-                                 "where the host's \"pause\" prints \"${prompt_text}\".\n")
-        elseif(NOT row_at EQUAL -1)
-            list(APPEND problems "table rows follow the table")
-            string(APPEND report "\nAfter the table, where only what \"pause\" prints should come, come rows of "
-                                 "the table again.\n")
-        elseif(rest_without_prompts STREQUAL "" AND NOT rest STREQUAL prompt)
-            math(EXPR runs "${rest_length} / ${prompt_length}")
+            if(got_out STREQUAL table)
+                string(APPEND report "\n\"pause\" did not run: nothing follows the table on standard output, where "
+                                     "the host's \"pause\" prints \"${prompt_text}\".\n")
+            else()
+                string(APPEND report "\n\"pause\" did not run: \"${prompt_text}\", which the host's \"pause\" "
+                                     "prints, is nowhere on standard output.\n")
+            endif()
+        elseif(runs GREATER 1)
             list(APPEND problems "\"pause\" ran ${runs} times")
-            string(APPEND report "\n\"pause\" ran ${runs} times: \"${prompt_text}\" follows the table ${runs} times, "
-                                 "where it should come once.\n")
+            string(APPEND report "\n\"pause\" ran ${runs} times: \"${prompt_text}\" is ${runs} times on standard "
+                                 "output, where it should follow the table once.\n")
         endif()
-    elseif(NOT prompt_at EQUAL -1)
-        # The prompt within the table: "pause" ran before the table was whole, if the
-        # table is all there around it.
-        string(SUBSTRING "${got_out}" 0 ${prompt_at} before)
-        string(REPLACE "${prompt}" "" without_prompt "${got_out}")
-        if(without_prompt STREQUAL table)
+        if(runs GREATER 0 AND prompt_at LESS table_length AND without_prompts STREQUAL table)
+            string(SUBSTRING "${got_out}" 0 ${prompt_at} before)
             string(REGEX MATCHALL "0a " line_ends "${before}")
             list(LENGTH line_ends lines_before)
             list(APPEND problems "\"pause\" ran before the table was whole")
             string(APPEND report "\n\"pause\" ran before the table was whole: \"${prompt_text}\" follows line "
                                  "${lines_before} of the table's ${table_lines}, where it should follow the last.\n")
+        endif()
+    endif()
+    # Whatever the prompt: after the table something comes (else one of the two
+    # findings above), and no row of the table.
+    if(got_table STREQUAL table)
+        string(SUBSTRING "${got_out}" ${table_length} -1 rest)
+        string(FIND "${rest}" "20 63 61 73 3a " row_at)  # " cas:"
+        if(NOT row_at EQUAL -1)
+            list(APPEND problems "table rows follow the table")
+            string(APPEND report "\nAfter the table, where only what \"pause\" prints should come, come rows of "
+                                 "the table again.\n")
         endif()
     endif()
 else()
@@ -347,12 +355,15 @@ endif()
 read_bytes("${work}/stderr" got_err got_err_from)
 text_bytes("${wanted_stderr}" wanted_err)
 compare("Standard error" "${got_err}" "${wanted_err}" "as the \"${CASE}\" case has it" "${got_err_from}")
-if(NOT status STREQUAL wanted_status)
+if(NOT status MATCHES "^-?[0-9]+$")  # it could not start, or did not end by itself
+    list(APPEND problems "no exit status (${status})")
+    string(APPEND report "\nThe run gave no exit status, where it should be ${wanted_status}: ${status}.\n")
+elseif(NOT status STREQUAL wanted_status)
     list(APPEND problems "exit status ${status}, not ${wanted_status}")
     string(APPEND report "\nExit status: ${status}, where it should be ${wanted_status}.\n")
 endif()
 
-if(problems)
+if(NOT problems STREQUAL "")
     string(JOIN " " command ${EMULATOR} "${VRH}" ${args})  # for reading: arguments unquoted
     # What is as it should be, where the report has not shown it.
     set(as_expected "")
