@@ -162,8 +162,10 @@ function dataTableFaults(table, rows) {
     const faults = [];
     if (!table.hidden) faults.push('the <table id="rows"> shows on screen: it is for screen readers, the <pre> shows the rows');
     if (!table.caption?.trim()) faults.push('the <table id="rows"> has no <caption>, or an empty one');
-    const head = JSON.stringify(table.head);
-    const want = JSON.stringify([columns.map((text) => ({ tag: "th", scope: "col", text }))]);
+    const html = (cells) => cells.map((cell) =>
+        `<${cell.tag}${cell.scope === null ? "" : ` scope="${cell.scope}"`}>${cell.text}</${cell.tag}>`).join("");
+    const head = (table.head ?? []).map(html).join(" / ") || "(none)";
+    const want = html(columns.map((text) => ({ tag: "th", scope: "col", text })));
     if (head !== want) faults.push(`the <table id="rows">'s <thead> is not one row of ${want}: it is ${head}`);
     const body = table.body.map((cells) => cells.map((cell) => cell.text));
     if (body.length !== rows.length) faults.push(`the <table id="rows"> has ${body.length} rows for ${rows.length} printed`);
@@ -201,14 +203,15 @@ function layoutFaults(layout) {
                     + `the caption's ${round(layout.caption)} px; the smallest is "${smallest.text}", ${round(smallest.size)} px`);
     }
     const shows = layout.texts.filter((text) => text.right > text.left && text.bottom > text.top);
-    shows.forEach((one, i) => shows.slice(i + 1).forEach((other) => {
+    const overlaps = shows.flatMap((one, i) => shows.slice(i + 1).flatMap((other) => {
         const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
         const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
-        if (across > 0 && down > 0) {
-            faults.push(`${at}, the plot's "${one.text}" and "${other.text}" overlap by `
-                        + `${round(across)} × ${round(down)} px`);
-        }
+        return across > 0 && down > 0 ? [`"${one.text}" and "${other.text}" by ${round(across)} × ${round(down)} px`] : [];
     }));
+    if (overlaps.length) {
+        faults.push(`${at}, ${overlaps.length} pairs of the plot's texts overlap: ${overlaps.slice(0, 4).join(", ")}`
+                    + (overlaps.length > 4 ? `, and ${overlaps.length - 4} more` : ""));
+    }
     return faults;
 }
 
