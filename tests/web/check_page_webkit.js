@@ -18,9 +18,9 @@
 // WebDriver does not tell what a page throws: a page that throws is seen here
 // as one that never marks the program ended, and web.page names the error.
 //
-// Where WebKitWebDriver or xvfb-run was not found, the test says so and exits
-// with 77, which ctest counts as skipped; under CI (the variable CI set, as
-// hosted CI sets it) that is a failure instead.
+// Where WebKitWebDriver or xvfb-run was not found, or is no longer there,
+// the test says so and exits with 77, which ctest counts as skipped; under CI
+// (the variable CI set, as hosted CI sets it) that is a failure instead.
 "use strict";
 const fs = require("fs");
 const checks = require("./page_checks");
@@ -37,7 +37,7 @@ function fail(message) {
 }
 
 const missing = [[driver, "WebKitWebDriver", "webkit2gtk-driver"], [xvfbRun, "xvfb-run", "xvfb"]]
-    .filter(([program]) => !program || program.endsWith("-NOTFOUND"));
+    .filter(([program]) => !program || program.endsWith("-NOTFOUND") || !fs.existsSync(program));
 if (missing.length) {
     const what = missing.map(([, name]) => name).join(" and ");
     const install = "Debian: apt-get install " + missing.map(([, , debian]) => debian).join(" ");

@@ -29,18 +29,16 @@ function freePort() {
     });
 }
 
-// The proxy: the first line of each request (the method and where it went),
-// then the connection is closed unanswered.
+// The proxy: what each connection asks for, then the connection is closed
+// unanswered. For an https: URL, WebKit opens its connection to the proxy with
+// TLS, and where the request was going cannot be read.
 function recordingProxy(requests) {
     return new Promise((resolve, reject) => {
         const server = net.createServer((connection) => {
-            let head = "";
-            connection.on("data", (data) => {
-                head += data;
-                if (head.includes("\n")) {
-                    requests.push(head.split(/\r?\n/)[0]);
-                    connection.destroy();
-                }
+            connection.once("data", (data) => {
+                requests.push(data[0] === 0x16 ? "an https: request, its address encrypted"
+                                               : data.toString("latin1").split(/\r?\n/)[0]);
+                connection.destroy();
             }).on("error", () => {});
         }).on("error", reject).listen(0, "127.0.0.1", () => resolve(server));
     });
