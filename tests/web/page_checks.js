@@ -29,10 +29,17 @@ const path = require("path");
 // The page and its SHA-256 file, as they were built, and a copy of the page
 // alone in <work>/alone: its name, bytes, hash, and file: URL.
 function prepare(page, work) {
+    const read = (file, encoding) => {
+        try {
+            return fs.readFileSync(file, encoding);
+        } catch (error) {
+            throw new Error(`${file} cannot be read (${error.code}): the build makes it with the page (target vrh_page)`);
+        }
+    };
     const name = path.basename(page);
-    const bytes = fs.readFileSync(page);
+    const bytes = read(page);
     const hash = crypto.createHash("sha256").update(bytes).digest("hex");
-    const recorded = fs.readFileSync(page + ".sha256", "utf8");
+    const recorded = read(page + ".sha256", "utf8");
     if (recorded !== `${hash}  ${name}\n`) {
         throw new Error(`${name}.sha256 does not hold the page's SHA-256 (${hash}): ${recorded}`);
     }
