@@ -50,9 +50,11 @@ async function start(driverProgram, xvfbRun) {
     const proxyAddress = `127.0.0.1:${proxy.address().port}`;
     const port = await freePort();
     // A process group of its own, so that the X server, the driver and the
-    // browser all end with it.
+    // browser all end with it. Not sandboxed, as Chromium in web.page is not:
+    // a container may not let bubblewrap make its namespaces.
     const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1280x1024x24", driverProgram, `--port=${port}`],
-                         { detached: true, stdio: ["ignore", "pipe", "pipe"] });
+                         { detached: true, stdio: ["ignore", "pipe", "pipe"],
+                           env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" } });
     let said = "", exited = null;
     driver.stdout.on("data", (data) => { said += data; });
     driver.stderr.on("data", (data) => { said += data; });
