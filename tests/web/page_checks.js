@@ -77,7 +77,7 @@ const shown = `(() => {
     const hidden = (element) => {
         const box = element.getBoundingClientRect(), style = getComputedStyle(element);
         return (box.width <= 1 && box.height <= 1) || style.clipPath === "inset(50%)"
-               || /^rect\\(0px,? 0px,? 0px,? 0px\\)$/.test(style.clip);
+               || (/^(absolute|fixed)$/.test(style.position) && /^rect\\(0px,? 0px,? 0px,? 0px\\)$/.test(style.clip));
     };
     const caption = byId("plot-caption"), figure = caption?.closest("figure");
     const footer = byId("version");
@@ -85,7 +85,7 @@ const shown = `(() => {
         table: output?.textContent ?? null, tableVisible: output ? visible(output) : false,
         errors: errors?.textContent ?? null,
         height: panel("height"), velocity: panel("velocity"),
-        rows: rows && { tag: rows.tagName.toLowerCase(), hidden: hidden(rows),
+        rows: rows && { tag: rows.tagName.toLowerCase(), rendered: visible(rows), hidden: hidden(rows),
                         caption: rows.caption?.textContent ?? null,
                         head: rows.tHead ? Array.from(rows.tHead.rows, cells) : null,
                         body: Array.from(rows.tBodies ?? [], (body) => Array.from(body.rows, cells)).flat() },
@@ -167,7 +167,12 @@ function dataTableFaults(table, rows) {
         return [`the page has no <table id="rows"> of the printed rows for screen readers: found ${JSON.stringify(table)}`];
     }
     const faults = [];
-    if (!table.hidden) faults.push('the <table id="rows"> shows on screen: it is for screen readers, the <pre> shows the rows');
+    if (!table.rendered) {
+        faults.push('the <table id="rows"> is not rendered (display: none, hidden, or visibility: hidden), '
+                    + "and screen readers skip it too: hide it from the eye alone (clip-path: inset(50%))");
+    } else if (!table.hidden) {
+        faults.push('the <table id="rows"> shows on screen: it is for screen readers, the <pre> shows the rows');
+    }
     if (!table.caption?.trim()) faults.push('the <table id="rows"> has no <caption>, or an empty one');
     const html = (cells) => cells.map((cell) =>
         `<${cell.tag}${cell.scope === null ? "" : ` scope="${cell.scope}"`}>${cell.text}</${cell.tag}>`).join("");
