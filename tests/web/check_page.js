@@ -9,13 +9,9 @@
 //   end within 60 s (the page marks its body then); what the page throws or
 //   logs as an error, or a question it cannot answer, stops the test at once
 //   and is shown;
-// - everything that page_checks.js lists under `shown`: the table byte for
-//   byte, standard error empty, the points on their axes, the rows as a data
-//   table, the figure named by its caption, the version in the footer;
-// - in Chromium's accessibility tree, a table with the column headers and the
-//   printed rows, and a figure named by its caption;
-// - at 320, 390, 500, 768 and 1280 px wide, no two texts of the plot overlap
-//   and none is smaller on screen than the caption;
+// - page_checks.js's `shown`, as web.page.webkit checks it too; its
+//   `accessibilityFaults`, in Chromium's accessibility tree; and its `layout`
+//   at 320, 390, 500, 768 and 1280 px wide;
 // - the page asks for nothing but itself and the data it holds (data: URLs),
 //   and throws no error and logs none.
 //

@@ -9,9 +9,7 @@
 //   MiniBrowser, through WebKitWebDriver under a virtual X server, with a proxy
 //   that answers nothing, it runs the program to its end within 60 s (the page
 //   marks its body then);
-// - everything that page_checks.js lists under `shown`: the table byte for
-//   byte, standard error empty, the points on their axes, the rows as a data
-//   table, the figure named by its caption, the version in the footer;
+// - page_checks.js's `shown`, as web.page checks it in Chromium;
 // - the page asks for nothing but itself and the data it holds: nothing
 //   reaches the proxy.
 //
