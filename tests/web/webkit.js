@@ -1,0 +1,138 @@
+// WebKit, as WebKitGTK's WebDriver (WebKitWebDriver, which drives MiniBrowser)
+// runs it under a virtual X server (xvfb-run), for the page's test in WebKit
+// (check_page_webkit.js). It speaks W3C WebDriver over HTTP with Node.js's own
+// fetch:
+//
+//   const webkit = await start(<WebKitWebDriver>, <xvfb-run>);
+//   await webkit.open(<url>);                   // returns once the page has loaded
+//   const ms = await webkit.waitFor(<expression>, <deadline in ms>, <state expression>);
+//   const value = await webkit.evaluate(<expression>);
+//   await webkit.quit();
+//
+// The browser's proxy is a listener of this module's own on the loopback
+// address, which answers nothing: no host name is resolved, nothing leaves the
+// machine, and `requests` holds each request that the page made to anywhere
+// but its own file and its data: URLs.
+"use strict";
+const { spawn } = require("child_process");
+const net = require("net");
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A port that nothing listens on now, from the system.
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const server = net.createServer().on("error", reject).listen(0, "127.0.0.1", () => {
+            const { port } = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+// The proxy: what each connection asks for, then the connection is closed
+// unanswered. For an https: URL, WebKit opens its connection to the proxy with
+// TLS, and where the request was going cannot be read.
+function recordingProxy(requests) {
+    return new Promise((resolve, reject) => {
+        const server = net.createServer((connection) => {
+            connection.once("data", (data) => {
+                requests.push(data[0] === 0x16 ? "an https: request, its address encrypted"
+                                               : data.toString("latin1").split(/\r?\n/)[0]);
+                connection.destroy();
+            }).on("error", () => {});
+        }).on("error", reject).listen(0, "127.0.0.1", () => resolve(server));
+    });
+}
+
+async function start(driverProgram, xvfbRun) {
+    const requests = [];
+    const proxy = await recordingProxy(requests);
+    const proxyAddress = `127.0.0.1:${proxy.address().port}`;
+    const port = await freePort();
+    // A process group of its own, so that the X server, the driver and the
+    // browser all end with it. Not sandboxed, as Chromium in web.page is not:
+    // a container may not let bubblewrap make its namespaces.
+    const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1280x1024x24", driverProgram, `--port=${port}`],
+                         { detached: true, stdio: ["ignore", "pipe", "pipe"],
+                           env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" } });
+    let said = "", exited = null;
+    driver.stdout.on("data", (data) => { said += data; });
+    driver.stderr.on("data", (data) => { said += data; });
+    driver.on("error", (error) => { exited = `could not be started: ${error.message}`; });
+    driver.on("exit", (code, signal) => { exited = `ended (${code ?? signal})`; });
+    const stop = () => {
+        proxy.close();
+        try { process.kill(-driver.pid); } catch { /* already gone */ }
+    };
+    const base = `http://127.0.0.1:${port}`;
+
+    // One WebDriver command: its value, or an error that says what the driver answered.
+    async function command(method, path, body) {
+        const response = await fetch(base + path, {
+            method, headers: { "content-type": "application/json" },
+            body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(90000) });
+        const { value } = await response.json();
+        if (!response.ok) {
+            const error = new Error(`${value.error}: ${value.message}`);
+            error.webdriver = value.error;
+            throw error;
+        }
+        return value;
+    }
+
+    try {
+        // The driver is ready once it answers; 30 s is plenty for an X server and it to start.
+        for (let waited = 0; ; waited += 100) {
+            if (exited) throw new Error(`${xvfbRun} ${driverProgram} ${exited}; it said:\n${said}`);
+            if (waited >= 30000) throw new Error(`${driverProgram} did not answer on ${base} within 30 s; it said:\n${said}`);
+            const status = await command("GET", "/status").catch(() => null);
+            if (status?.ready) break;
+            await sleep(100);
+        }
+        const session = await command("POST", "/session", { capabilities: { alwaysMatch: {
+            proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress },
+            timeouts: { pageLoad: 60000, script: 30000 } } } });
+        const at = `/session/${session.sessionId}`;
+        const version = `${session.capabilities.browserName} ${session.capabilities.browserVersion}`;
+
+        const evaluate = async (expression) => {
+            try {
+                return await command("POST", `${at}/execute/sync`, { script: `return (${expression});`, args: [] });
+            } catch (error) {
+                if (error.webdriver !== "javascript error") throw error;
+                throw new Error(`a question to the page failed: ${error.message}\n`
+                                + `--- it was:\n${expression.trim().split("\n").slice(0, 3).join("\n")}`);
+            }
+        };
+        return {
+            version,
+            requests,
+            open: (url) => command("POST", `${at}/url`, { url }),
+            evaluate,
+            // Asks the expression again every 50 ms until it is truthy, and gives
+            // its value; at the deadline, says what `state` found.
+            async waitFor(expression, deadline, state) {
+                const end = Date.now() + deadline;
+                for (;;) {
+                    const value = await evaluate(expression);
+                    if (value) return value;
+                    if (Date.now() > end) {
+                        const found = await evaluate(state).then(JSON.stringify, (error) => error.message);
+                        throw new Error(`${deadline / 1000} s went by; the page was at ${found}`);
+                    }
+                    await sleep(50);
+                }
+            },
+            async quit() {
+                await command("DELETE", at).catch(() => {});
+                stop();
+            },
+            kill: stop,
+        };
+    } catch (error) {
+        stop();
+        throw error;
+    }
+}
+
+module.exports = { start };
