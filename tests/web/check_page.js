@@ -15,6 +15,10 @@
 // - the page asks for nothing but itself and the data it holds (data: URLs),
 //   and throws no error and logs none.
 //
+// It does not see a request that the page makes later than half a second
+// after the program has ended, nor a last line of standard error without a
+// line end, which Emscripten never hands on.
+//
 // The browser is driven through the DevTools protocol (chromium.js), so that
 // the test waits for the page itself rather than for a fixed time.
 "use strict";
