@@ -22,7 +22,6 @@
 // The browser is driven through the DevTools protocol (chromium.js), so that
 // the test waits for the page itself rather than for a fixed time.
 "use strict";
-const fs = require("fs");
 const path = require("path");
 const chromium = require("./chromium");
 const checks = require("./page_checks");
@@ -45,15 +44,7 @@ function fail(message) {
     console.log(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
     chrome = chromium.launch(browser, path.join(work, "profile"));
     const tab = await chrome.openTab();
-    await tab.open(opened.url);
-    const endedAfter = await tab.waitFor(checks.ended, 60000, checks.state).catch((error) => {
-        throw new Error("the page did not run the program to its end:\n" + error.message);
-    });
-    console.log(`the program ran to its end ${Math.round(endedAfter)} ms after the page was opened`);
-    await new Promise((resolve) => setTimeout(resolve, 500));  // a request made on the way out shows too
-
-    const shown = await tab.evaluate(checks.shown);
-    const faults = checks.shownFaults(shown, fs.readFileSync(expectedTable, "utf8"), version);
+    const { shown, faults } = await checks.openAndRead(tab, opened, expectedTable, version);
 
     await tab.send("Accessibility.enable");
     const { nodes } = await tab.send("Accessibility.getFullAXTree");

@@ -50,15 +50,7 @@ if (missing.length) {
     console.log(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
     browser = await webkit.start(driver, xvfbRun);
     console.log(`in ${browser.version}`);
-    await browser.open(opened.url);
-    const endedAfter = await browser.waitFor(checks.ended, 60000, checks.state).catch((error) => {
-        throw new Error("the page did not run the program to its end:\n" + error.message);
-    });
-    console.log(`the program ran to its end ${Math.round(endedAfter)} ms after the page was opened`);
-    await new Promise((resolve) => setTimeout(resolve, 500));  // a request made on the way out shows too
-
-    const shown = await browser.evaluate(checks.shown);
-    const faults = checks.shownFaults(shown, fs.readFileSync(expectedTable, "utf8"), version);
+    const { faults } = await checks.openAndRead(browser, opened, expectedTable, version);
     await browser.quit();
     if (browser.requests.length) faults.push("the page asks for more than itself: " + browser.requests.join(", "));
 

@@ -110,8 +110,16 @@ function shownFaults(shown, expected, version) {
     const faults = [];
     if (shown.table === null) faults.push('the page has no <pre id="output"> for the program\'s standard output');
     else if (shown.table !== expected) {
-        faults.push("the page's table differs from the program's standard output:\n--- shown:\n"
-                    + JSON.stringify(shown.table) + "\n--- expected:\n" + JSON.stringify(expected));
+        // Each line with its line end, tabs and line ends shown as \t and \n.
+        const lines = (text) => (text.match(/[^\n]*\n|[^\n]+$/g) ?? []).map((line) => JSON.stringify(line));
+        const [shownLines, expectedLines] = [lines(shown.table), lines(expected)];
+        let first = 0;
+        while (shownLines[first] === expectedLines[first]) ++first;
+        faults.push(`the page's table differs from the program's standard output, first on line ${first + 1}:\n`
+                    + `  expected ${expectedLines[first] ?? "(nothing: it ends before)"}\n`
+                    + `  shown    ${shownLines[first] ?? "(nothing: it ends before)"}\n`
+                    + "--- shown, whole:\n" + shownLines.join("\n") + "\n--- expected, whole (tests/expected_table.txt):\n"
+                    + expectedLines.join("\n"));
     }
     if (shown.table !== null && !shown.tableVisible) faults.push("the page's table is not visible");
     if (shown.errors === null) faults.push('the page has no <pre id="errors"> for the program\'s standard error');
@@ -262,4 +270,18 @@ function accessibilityFaults(nodes, shown) {
     return faults;
 }
 
-module.exports = { prepare, ended, state, shown, shownFaults, layout, layoutFaults, accessibilityFaults };
+// Opens the prepared copy in a browser's tab (chromium.js's or webkit.js's:
+// each can open, waitFor and evaluate), waits for the program's end, and
+// reads what the page then shows: `shown`, and the faults shownFaults finds.
+async function openAndRead(tab, opened, expectedTable, version) {
+    await tab.open(opened.url);
+    const endedAfter = await tab.waitFor(ended, 60000, state).catch((error) => {
+        throw new Error("the page did not run the program to its end:\n" + error.message);
+    });
+    console.log(`the program ran to its end ${Math.round(endedAfter)} ms after the page was opened`);
+    await new Promise((resolve) => setTimeout(resolve, 500));  // a request made on the way out shows too
+    const page = await tab.evaluate(shown);
+    return { shown: page, faults: shownFaults(page, fs.readFileSync(expectedTable, "utf8"), version) };
+}
+
+module.exports = { prepare, ended, state, shown, shownFaults, openAndRead, layout, layoutFaults, accessibilityFaults };
