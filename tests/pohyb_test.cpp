@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PohybInfo, EachRowIsFollowedByAnEmptyLineAndTheTableByOneMore)
 {
     for (std::int32_t n : {1, 3, 8}) {
-        SCOPED_TRACE(n);
+        SCOPED_TRACE("a table of " + std::to_string(n) + " rows");
         out.text.clear();
         pohyb p;
         for (std::int32_t i = 0; i < n; ++i) {

@@ -385,12 +385,17 @@ if(NOT problems STREQUAL "")
     if(status STREQUAL wanted_status)
         string(APPEND as_expected "Exit status: ${status}, as expected.\n")
     endif()
+    set(legend "")
+    if("${report}${as_expected}" MATCHES " \\|")  # some output is shown line by line
+        string(CONCAT legend "Lines are shown after a bar, one to a line, with a tab as \\t, a carriage return as "
+                             "\\r, a line feed as \\n,\na backslash as \\\\ and any other byte that is not "
+                             "printable ASCII as \\xNN.\n")
+    endif()
     message(NOTICE
             "vrh failed the \"${CASE}\" case of run_vrh.cmake, which its header describes. It ran as\n"
             "  ${command}\n"
             "with standard input from ${null_device} and standard output to ${out}.\n"
-            "Lines are shown after a bar, one to a line, with a tab as \\t, a carriage return as \\r, a line feed "
-            "as \\n,\na backslash as \\\\ and any other byte that is not printable ASCII as \\xNN.\n"
+            "${legend}"
             "${report}\n"
             "${as_expected}"
             "The run's files are kept in ${work}\n"

@@ -13,12 +13,14 @@
 // - the page asks for nothing but itself and the data it holds: nothing
 //   reaches the proxy.
 //
-// WebDriver does not tell what a page throws: a page that throws is seen here
-// as one that never marks the program ended, and web.page names the error.
+// WebDriver does not tell what a page throws: a page that throws before its
+// end is seen here as one that never reaches it, and one that throws after
+// is not seen at all; web.page, in Chromium, names the error in either case.
 //
 // Where WebKitWebDriver or xvfb-run was not found, or is no longer there,
 // the test says so and exits with 77, which ctest counts as skipped; under CI
-// (the variable CI set, as hosted CI sets it) that is a failure instead.
+// (the variable CI set to anything but "false" or "0", as hosted CI and .ci/run
+// set it) that is a failure instead.
 "use strict";
 const fs = require("fs");
 const checks = require("./page_checks");
@@ -34,12 +36,13 @@ function fail(message) {
     process.exit(1);
 }
 
+const underCI = !["", "false", "0"].includes(process.env.CI ?? "");
 const missing = [[driver, "WebKitWebDriver", "webkit2gtk-driver"], [xvfbRun, "xvfb-run", "xvfb"]]
     .filter(([program]) => !program || program.endsWith("-NOTFOUND") || !fs.existsSync(program));
 if (missing.length) {
     const what = missing.map(([, name]) => name).join(" and ");
     const install = "Debian: apt-get install " + missing.map(([, , debian]) => debian).join(" ");
-    if (process.env.CI) fail(`${what} not found, and CI must test the page in WebKit (${install})`);
+    if (underCI) fail(`${what} not found, and CI must test the page in WebKit (${install})`);
     console.log(`check_page_webkit: skipped: ${what} not found, so the page is not tested in WebKit (${install}, `
                 + "then configure again)");
     process.exit(77);

@@ -276,7 +276,9 @@ function accessibilityFaults(nodes, shown) {
 async function openAndRead(tab, opened, expectedTable, version) {
     await tab.open(opened.url);
     const endedAfter = await tab.waitFor(ended, 60000, state).catch((error) => {
-        throw new Error("the page did not run the program to its end:\n" + error.message);
+        throw new Error("the page did not reach its end (the program ended, the plot drawn, the page "
+                        + "loaded whole):\n" + error.message + "\nMend src/vrh.html or the program: what is "
+                        + "said above shows where it stopped.");
     });
     console.log(`the program ran to its end ${Math.round(endedAfter)} ms after the page was opened`);
     await new Promise((resolve) => setTimeout(resolve, 500));  // a request made on the way out shows too

@@ -118,7 +118,8 @@ async function start(driverProgram, xvfbRun) {
                     if (value) return value;
                     if (Date.now() > end) {
                         const found = await evaluate(state).then(JSON.stringify, (error) => error.message);
-                        throw new Error(`${deadline / 1000} s went by; the page was at ${found}`);
+                        throw new Error(`${deadline / 1000} s went by; the page was at ${found}. WebDriver does `
+                                        + "not say what a page throws: web.page, in Chromium, does.");
                     }
                     await sleep(50);
                 }
