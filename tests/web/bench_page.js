@@ -25,9 +25,6 @@ const checks = require("./page_checks");
 const [page, browser, work, runsGiven = "21"] = process.argv.slice(2);
 const runs = Number(runsGiven);
 if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 21 unless told]");
-if (!browser || browser.endsWith("-NOTFOUND")) {
-    fail("no Chromium or Chrome was found to open the page in (Debian: apt-get install chromium)");
-}
 
 let chrome;
 function fail(message) {

@@ -28,9 +28,6 @@ const checks = require("./page_checks");
 
 const [page, browser, expectedTable, version, work] = process.argv.slice(2);
 if (!work) fail("give <page> <Chromium> <expected table> <version> <work folder>");
-if (!browser || browser.endsWith("-NOTFOUND")) {
-    fail("no Chromium or Chrome was found to open the page in (Debian: apt-get install chromium)");
-}
 
 let chrome;
 function fail(message) {

@@ -22,6 +22,10 @@ const { spawn } = require("child_process");
 const navigating = /Cannot find context with specified id|Execution context was destroyed|Inspected target navigated or closed/;
 
 function launch(executable, profile) {
+    if (!executable || executable.endsWith("-NOTFOUND")) {
+        throw new Error("no Chromium or Chrome was found to open the page in (Debian: apt-get install chromium, "
+                        + "then configure again)");
+    }
     const chromium = spawn(executable, [
         "--headless", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
