@@ -97,34 +97,54 @@ INSTANTIATE_TEST_SUITE_P(
                               " cas:1.5\t x: 115.095\t v: -0.0001"}),
     [](const ::testing::TestParamInfo<RowCase>& row) { return std::string(row.param.name); });
 
-TEST_F(PohybInfo, EachRowIsFollowedByAnEmptyLineAndTheTableByOneMore)
-{
-    for (std::int32_t n : {1, 3, 8}) {
-        SCOPED_TRACE("a table of " + std::to_string(n) + " rows");
-        out.text.clear();
-        pohyb p;
-        for (std::int32_t i = 0; i < n; ++i) {
-            p.cas.push_back(i);
-            p.x.push_back(10 * i);
-            p.v.push_back(-i);
-        }
-        p.pocet = n;
-        print(p);
+// A table of `rows` samples, sample i being time i, position 10 i and velocity
+// -i, with the text info() should print for it.
+struct TableCase {
+    const char* name;
+    std::int32_t rows;
+    const char* text;
+};
 
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = out.text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(out.text.substr(start, end - start));
-        EXPECT_EQ(start, out.text.size()) << "text after the last line end";
-        ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * n + 1));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i % 2 == 0 && i + 1 < lines.size())
-                EXPECT_EQ(lines[i].rfind(" cas:" + std::to_string(i / 2) + "\t x: ", 0), 0u) << lines[i];
-            else
-                EXPECT_EQ(lines[i], "") << "line " << i;
-        }
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class PohybTable : public PohybInfo, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(PohybTable, EachRowIsFollowedByAnEmptyLineAndTheTableByOneMore)
+{
+    const TableCase& c = GetParam();
+    pohyb p;
+    for (std::int32_t i = 0; i < c.rows; ++i) {
+        p.cas.push_back(i);
+        p.x.push_back(10 * i);
+        p.v.push_back(-i);
     }
+    p.pocet = c.rows;
+    print(p);
+    EXPECT_EQ(out.text, c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PohybTable,
+                         ::testing::Values(TableCase{"OneRow", 1,
+                                                     " cas:0\t x: 0\t v: 0\n\n"
+                                                     "\n"},
+                                           TableCase{"ThreeRows", 3,
+                                                     " cas:0\t x: 0\t v: 0\n\n"
+                                                     " cas:1\t x: 10\t v: -1\n\n"
+                                                     " cas:2\t x: 20\t v: -2\n\n"
+                                                     "\n"},
+                                           TableCase{"EightRows", 8,
+                                                     " cas:0\t x: 0\t v: 0\n\n"
+                                                     " cas:1\t x: 10\t v: -1\n\n"
+                                                     " cas:2\t x: 20\t v: -2\n\n"
+                                                     " cas:3\t x: 30\t v: -3\n\n"
+                                                     " cas:4\t x: 40\t v: -4\n\n"
+                                                     " cas:5\t x: 50\t v: -5\n\n"
+                                                     " cas:6\t x: 60\t v: -6\n\n"
+                                                     " cas:7\t x: 70\t v: -7\n\n"
+                                                     "\n"}),
+                         [](const ::testing::TestParamInfo<TableCase>& table) {
+                             return std::string(table.param.name);
+                         });
 
 TEST_F(PohybInfo, FlushesAtEveryLineEnd)
 {
@@ -135,7 +155,7 @@ TEST_F(PohybInfo, FlushesAtEveryLineEnd)
     for (std::size_t i = 0; i < out.text.size(); ++i)
         if (out.text[i] == '\n')
             line_ends.push_back(i + 1);
-    ASSERT_EQ(line_ends.size(), 5u);
+    EXPECT_EQ(line_ends.size(), 5u);
     EXPECT_EQ(out.flushed_at, line_ends);
 }
 

@@ -48,7 +48,7 @@ TEST(VPadBezodporu, ThrowFromOneHundredAtTwentyGivesEightSamples)
     v_pad_bezodporu pad(100, 20);
     pad.pocitaj_polohu();
 
-    ASSERT_EQ(pad.pocet, 8);
+    EXPECT_EQ(pad.pocet, 8);
     ASSERT_EQ(pad.x.size(), 8u);
     ASSERT_EQ(pad.v.size(), 8u);
     EXPECT_EQ(pad.cas, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -75,10 +75,10 @@ TEST_P(VPadBezodporuStart, StartNotAboveTheGroundGivesOneSample)
     v_pad_bezodporu pad(c.x_0, c.v_0);
     pad.pocitaj_polohu();
 
-    ASSERT_EQ(pad.pocet, 1);
+    EXPECT_EQ(pad.pocet, 1);
     ASSERT_EQ(pad.x.size(), 1u);
     ASSERT_EQ(pad.v.size(), 1u);
-    ASSERT_EQ(pad.cas, std::vector<double>{0});
+    EXPECT_EQ(pad.cas, std::vector<double>{0});
     EXPECT_PRED2(same_value, pad.x[0], c.x_0);
     EXPECT_EQ(pad.v[0], c.v_0);
 }
@@ -94,7 +94,7 @@ TEST(VPadBezodporu, LandingExactlyOnTheGroundEndsTheRun)
     v_pad_bezodporu pad(4.905, 0);
     pad.pocitaj_polohu();
 
-    ASSERT_EQ(pad.pocet, 2);
+    EXPECT_EQ(pad.pocet, 2);
     EXPECT_EQ(pad.cas, (std::vector<double>{0, 1}));
     EXPECT_EQ(pad.x, (std::vector<double>{4.905, 0}));
     EXPECT_EQ(pad.v, (std::vector<double>{0, -9.81}));
