@@ -19,7 +19,7 @@ set(case.full    /dev/full        "\n"      "vrh: writing standard output failed
 set(case.windows "${work}/stdout" "\r\n"    ""                                        0       host)
 
 if(NOT DEFINED VRH OR NOT DEFINED case.${CASE})
-    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<table|args|full|windows>")
+    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<a case of the table at its top>")
 endif()
 set(args "${case.${CASE}}")
 list(POP_FRONT args out line_end wanted_err wanted_status pause)
@@ -165,7 +165,9 @@ function(show name wanted got)
     endif()
 endfunction()
 
-string(JOIN " " command ${EMULATOR} "${VRH}" ${args})
+list(TRANSFORM args PREPEND "\"" OUTPUT_VARIABLE quoted_args)
+list(TRANSFORM quoted_args APPEND "\"")
+string(JOIN " " command ${EMULATOR} "${VRH}" ${quoted_args})
 message(NOTICE "vrh failed the \"${CASE}\" case of tests/run_vrh.cmake. It ran as\n"
                "  ${command} <${null_device} >${out}")
 set(where "")
