@@ -11,12 +11,13 @@
 
 cmake_minimum_required(VERSION 3.20)
 set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
+set(stdout "${work}/stdout")
 
-#                standard output  line end  standard error                            status  "pause"   arguments
-set(case.table   "${work}/stdout" "\n"      ""                                        0       stand-in)
-set(case.args    "${work}/stdout" "\n"      ""                                        0       stand-in  --help -x "two words" -)
-set(case.full    /dev/full        "\n"      "vrh: writing standard output failed\n"   1       stand-in)
-set(case.windows "${work}/stdout" "\r\n"    ""                                        0       host)
+#                stdout      line end standard error                          status  "pause"  arguments
+set(case.table   "${stdout}" "\n"     ""                                      0       stand-in)
+set(case.args    "${stdout}" "\n"     ""                                      0       stand-in --help -x "two words" -)
+set(case.full    /dev/full   "\n"     "vrh: writing standard output failed\n" 1       stand-in)
+set(case.windows "${stdout}" "\r\n"   ""                                      0       host)
 
 if(NOT DEFINED VRH OR NOT DEFINED case.${CASE})
     message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<a case of the table at its top>")
