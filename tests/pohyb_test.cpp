@@ -155,7 +155,7 @@ TEST_F(PohybInfo, FlushesAtEveryLineEnd)
     for (std::size_t i = 0; i < out.text.size(); ++i)
         if (out.text[i] == '\n')
             line_ends.push_back(i + 1);
-    EXPECT_EQ(line_ends.size(), 5u);
+    EXPECT_EQ(line_ends.size(), 5u) << "two rows, each with its empty line, and the table's last line";
     EXPECT_EQ(out.flushed_at, line_ends);
 }
 

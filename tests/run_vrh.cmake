@@ -7,7 +7,8 @@
 # Standard output is the table of expected_table.txt with the case's line ends, then what
 # one "pause" prints: either "<pause>" from the stand-in in stand_in/, which logs each call,
 # or the host's own prompt, which is worded in the host's language and so is learnt from
-# `cmd /c pause`, run the same way. A run leaves its files in run_vrh-<case>/ here.
+# `cmd /c pause`, run the same way. A run leaves its files in run_vrh-<case>/ here. A new
+# case is a row of the table below, and its name in `cases` of tests/CMakeLists.txt.
 
 cmake_minimum_required(VERSION 3.20)
 set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
@@ -20,7 +21,12 @@ set(case.full    /dev/full   "\n"     "vrh: writing standard output failed\n" 1 
 set(case.windows "${stdout}" "\r\n"   ""                                      0       host)
 
 if(NOT DEFINED VRH OR NOT DEFINED case.${CASE})
-    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<a case of the table at its top>")
+    get_cmake_property(cases VARIABLES)
+    list(FILTER cases INCLUDE REGEX "^case[.]")
+    list(TRANSFORM cases REPLACE "^case[.]" "")
+    list(JOIN cases ", " cases)
+    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<case>, a row of the table at its top: "
+                        "${cases} (CASE is \"${CASE}\")")
 endif()
 set(args "${case.${CASE}}")
 list(POP_FRONT args out line_end wanted_err wanted_status pause)
@@ -169,6 +175,9 @@ endfunction()
 list(TRANSFORM args PREPEND "\"" OUTPUT_VARIABLE quoted_args)
 list(TRANSFORM quoted_args APPEND "\"")
 string(JOIN " " command ${EMULATOR} "${VRH}" ${quoted_args})
+if(pause STREQUAL "stand-in")
+    set(command "PATH=\"${CMAKE_CURRENT_LIST_DIR}/stand_in:$PATH\" PAUSE_LOG=\"$ENV{PAUSE_LOG}\" ${command}")
+endif()
 message(NOTICE "vrh failed the \"${CASE}\" case of tests/run_vrh.cmake. It ran as\n"
                "  ${command} <${null_device} >${out}")
 set(where "")
