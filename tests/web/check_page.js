@@ -77,13 +77,18 @@ if (lacking.length) {
     const faults = checks.shownFaults(shown, fs.readFileSync(expectedTable, "utf8"), version);
     if (browser.accessibility) faults.push(...checks.accessibilityFaults(await browser.accessibility(), shown));
 
+    // Each fault once, with the widths it was found at.
+    const widthsOf = new Map();
     for (const width of [320, 390, 500, 768, 1280]) {
         const reached = await browser.setWidth(width);
         if (reached !== width) console.log(`${about.name} lays the page out at ${reached} px, not ${width}, its narrowest`);
         // Laid out anew, after the next frame.
         await browser.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-        faults.push(...checks.layoutFaults(await browser.evaluate(checks.layout), shown.table));
+        for (const fault of checks.layoutFaults(await browser.evaluate(checks.layout), shown.table)) {
+            widthsOf.set(fault, [...new Set([...widthsOf.get(fault) ?? [], reached])]);
+        }
     }
+    for (const [fault, widths] of widthsOf) faults.push(`at ${widths.join(", ")} px wide, ${fault}`);
     await browser.close();
 
     const others = browser.requests.filter((request) => request !== opened.url && !request.startsWith("data:"));

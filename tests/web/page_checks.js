@@ -253,12 +253,11 @@ function dataTableFaults(table, rows) {
 
 const round = (number) => Math.round(number * 10) / 10;
 
-// What is wrong with the plot and the table as laid out (`layout`, above), at
-// the width it was laid out at, against the printed rows.
+// What is wrong with the plot and the table as laid out (`layout`, above),
+// against the printed rows; the caller says at what width.
 function layoutFaults(layout, table) {
-    const at = `at ${layout.width} px wide`;
-    if (layout.caption === null) return [`${at}, the page has no caption for the plot`];
-    if (layout.texts.length === 0 || !layout.plot) return [`${at}, the plot has no texts`];
+    if (layout.caption === null) return ["the page has no caption for the plot"];
+    if (layout.texts.length === 0 || !layout.plot) return ["the plot has no texts"];
     const faults = [];
     const rows = printedRows(table);
 
@@ -275,7 +274,7 @@ function layoutFaults(layout, table) {
     const increasing = (values) => [...values].sort((a, b) => a - b);
     for (const quantity of ["height", "velocity"]) {
         const { points, line, grid, ticks } = layout[quantity];
-        const panel = `${at}, the ${quantity} panel`;
+        const panel = `the ${quantity} panel`;
         check(faults, `${panel}: the values on its grid lines, from the top down (+), do not fall (-): `
                       + `${quantity} must grow upward`,
               () => assert.deepStrictEqual(inOrder(grid), increasing(grid.map(([value]) => value)).reverse()));
@@ -309,13 +308,13 @@ function layoutFaults(layout, table) {
         [plot.left - text.left, "left of"], [text.right - plot.right, "right of"],
         [plot.top - text.top, "above"], [text.bottom - plot.bottom, "below"],
     ].filter(([by]) => by > 0.5).map(([by, where]) => `"${text.text}": ${round(by)} px ${where} the plot`);
-    check(faults, `${at}, texts of the plot (+) reach out of the plot's box`,
+    check(faults, `texts of the plot (+) reach out of the plot's box`,
           () => assert.deepStrictEqual(layout.texts.flatMap(outside), []));
 
     const small = layout.texts.filter((text) => text.size < layout.caption - 0.01);
     if (small.length) {
         const smallest = small.reduce((one, other) => (other.size < one.size ? other : one));
-        faults.push(`${at}, ${small.length} of the plot's ${layout.texts.length} texts are smaller on screen than `
+        faults.push(`${small.length} of the plot's ${layout.texts.length} texts are smaller on screen than `
                     + `the caption's ${round(layout.caption)} px; the smallest is "${smallest.text}", ${round(smallest.size)} px`);
     }
     const shows = layout.texts.filter((text) => text.right > text.left && text.bottom > text.top);
@@ -324,32 +323,32 @@ function layoutFaults(layout, table) {
         const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
         return across > 0 && down > 0 ? [`"${one.text}" and "${other.text}" by ${round(across)} × ${round(down)} px`] : [];
     }));
-    check(faults, `${at}, texts of the plot overlap`, () => assert.deepStrictEqual(overlaps, []));
+    check(faults, `texts of the plot overlap`, () => assert.deepStrictEqual(overlaps, []));
 
-    faults.push(...tableLayoutFaults(layout.table, rows, at));
+    faults.push(...tableLayoutFaults(layout.table, rows));
     return faults;
 }
 
 // The table's columns line up, and its box fits its text.
-function tableLayoutFaults(table, rows, at) {
+function tableLayoutFaults(table, rows) {
     if (!table) return [];
     const faults = [];
-    check(faults, `${at}, the table shows ${table.labels.length} rows for ${rows.length} printed`,
+    check(faults, `the table shows ${table.labels.length} rows for ${rows.length} printed`,
           () => assert.strictEqual(table.labels.length, rows.length));
     ["cas:", "x:", "v:"].forEach((label, column) => {
         const first = table.labels[0]?.[column];
-        check(faults, `${at}, the table's "${label}" (+) does not start where row 0's does (-) in every row`,
+        check(faults, `the table's "${label}" (+) does not start where row 0's does (-) in every row`,
               () => assert.deepStrictEqual(
                   table.labels.map((lefts, row) => `row ${row}: ${Math.abs(lefts[column] - first) < 1 ? round(first) : round(lefts[column])} px`),
                   table.labels.map((lefts, row) => `row ${row}: ${round(first)} px`)));
     });
     if (!table.scrolls) {
-        check(faults, `${at}, the table's box (+) is not as wide as its text (-), in px`,
+        check(faults, `the table's box (+) is not as wide as its text (-), in px`,
               () => assert.strictEqual(Math.abs(table.contentWidth - table.textWidth) < 1 ? round(table.textWidth)
                                        : round(table.contentWidth), round(table.textWidth)));
     }
     const strip = table.contentBottom - table.lastRow;
-    check(faults, `${at}, the table's box leaves an empty strip of ${round(strip)} px below its last row, `
+    check(faults, `the table's box leaves an empty strip of ${round(strip)} px below its last row, `
                   + `as tall as a line (${round(table.lineHeight)} px) or more`,
           () => assert.ok(strip < table.lineHeight));
     return faults;
