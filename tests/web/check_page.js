@@ -47,16 +47,16 @@ function fail(message) {
 const found = (file) => file && !file.endsWith("-NOTFOUND") && fs.existsSync(file);
 const missing = [[program, about.debian === "webkit2gtk-driver" ? "WebKitWebDriver" : about.name, about.debian]];
 if (engine === "webkit") missing.push([xvfbRun, "xvfb-run", "xvfb"]);
-const lacking = missing.filter(([file]) => !found(file)).map(([, name, debian]) => `${name} (Debian: apt-get install ${debian})`);
+const lacking = missing.filter(([file]) => !found(file))
+    .map(([, name, debian]) => `${name} not found (Debian: apt-get install ${debian}, then configure again)`);
 if (engine !== "webkit" && !drivers.library()) {
-    lacking.push("puppeteer-core, which configure installs into the build tree with npm ci (configure again, online, "
-                 + "with npm; Debian: apt-get install npm)");
+    lacking.push("puppeteer-core not found (configure installs it with npm ci: configure again where npm reaches "
+                 + "its registry; Debian: apt-get install npm)");
 }
 if (lacking.length) {
     const underCI = !["", "false", "0"].includes(process.env.CI ?? "");
-    const what = `${lacking.join(" and ")} not found`;
-    if (underCI) fail(`${what}, and CI must test the page in ${about.name}`);
-    console.log(`check_page ${engine}: skipped: ${what}, so the page is not tested in ${about.name}; then configure again`);
+    if (underCI) fail(`${lacking.join("; ")}: CI must test the page in ${about.name}`);
+    console.log(`check_page ${engine}: skipped, the page is not tested in ${about.name}: ${lacking.join("; ")}`);
     process.exit(77);
 }
 
