@@ -93,7 +93,7 @@ if (lacking.length) {
 
     const others = browser.requests.filter((request) => request !== opened.url && !request.startsWith("data:"));
     if (others.length) faults.push("the page asks for more than itself: " + others.join(", "));
-    faults.push(...browser.problems);
+    faults.push(...browser.problems ?? []);
 
     if (faults.length) fail(faults.join("\n"));
     process.exit(0);

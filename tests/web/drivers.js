@@ -8,6 +8,7 @@
 //   const ms = await waitFor(browser, <function>, <deadline in ms>, <state function>);
 //   const px = await browser.setWidth(<px>);        // the width that the page is laid out at
 //   browser.requests, browser.problems              // what the page asked for, threw and logged
+//                                                   // (problems: null where the browser cannot tell)
 //   await browser.accessibility?.();                // Chromium only: its accessibility tree
 //   await browser.close();  browser.kill();
 //
@@ -74,7 +75,7 @@ async function launchPuppeteer(puppeteer, engine, program, profile) {
         }
     });
     page.on("requestfailed", (request) => {
-        problem(`the page's request for ${request.url()} failed: ${request.failure()?.errorText}`);
+        problem(`the page asks for more than itself: ${request.url()}, which failed (${request.failure()?.errorText})`);
     });
     let cdp;
     if (chromium) {
@@ -130,7 +131,7 @@ async function start(engine, program, { profile, xvfbRun }) {
 async function waitFor(browser, question, deadline, state) {
     const end = Date.now() + deadline;
     for (;;) {
-        if (browser.problems.length) throw new Error(browser.problems[0]);
+        if (browser.problems?.length) throw new Error(browser.problems[0]);
         let answer;
         try {
             answer = await browser.evaluate(question);
@@ -141,7 +142,9 @@ async function waitFor(browser, question, deadline, state) {
         if (answer) return answer;
         if (Date.now() > end) {
             const found = await browser.evaluate(state).then(JSON.stringify, (error) => error.message);
-            throw new Error(`${deadline / 1000} s went by, and nothing was thrown or logged; the page was at ${found}`);
+            throw new Error(`${deadline / 1000} s went by, and ${browser.problems ? "nothing was thrown or logged"
+                            : "this browser does not say what the page threw (web.page and web.page.firefox do)"}; `
+                            + `the page was at ${found}`);
         }
         await sleep(50);
     }

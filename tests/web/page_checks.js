@@ -252,6 +252,7 @@ function dataTableFaults(table, rows) {
 }
 
 const round = (number) => Math.round(number * 10) / 10;
+const corner = ([x, y]) => `(${round(x)}, ${round(y)})`;
 
 // What is wrong with the plot and the table as laid out (`layout`, above),
 // against the printed rows; the caller says at what width.
@@ -289,8 +290,13 @@ function layoutFaults(layout, table) {
         check(faults, `${panel}: its line's corners (+) are not its points in the rows' order (-), on screen`,
               () => assert.deepStrictEqual(line.map(([x, y], i) => (points[i] && Math.abs(points[i][0] - x) < 0.5
                                                                     && Math.abs(points[i][1] - y) < 0.5
-                                                                    ? points[i] : [x, y]).map(round)),
-                                           points.map((point) => point.map(round))));
+                                                                    ? corner(points[i]) : corner([x, y]))),
+                                           points.map(corner)));
+        if (ticks.length < 2 || grid.length < 2) {
+            faults.push(`${panel} has ${ticks.length} ticks of time and ${grid.length} grid lines: each axis needs two `
+                        + "or more to say where a row goes");
+            continue;
+        }
         const across = axis(ticks), up = axis(grid);
         if (!across || !up) {
             faults.push(`${panel}'s axes are not even: ticks ${JSON.stringify(ticks)}, grid ${JSON.stringify(grid)}`);

@@ -3,7 +3,7 @@
 // (check_page.js webkit), behind the interface that drivers.js describes. It
 // speaks W3C WebDriver over HTTP with Node.js's own fetch: no library drives
 // WebKitGTK's WebDriver better. WebDriver does not tell what a page throws or
-// logs, so `problems` stays empty.
+// logs, so `problems` is null.
 //
 // The browser's proxy is a listener of this module's own on the loopback
 // address, which answers nothing: no host name is resolved, nothing leaves the
@@ -118,7 +118,7 @@ async function start(driverProgram, xvfbRun) {
         return {
             version,
             requests,
-            problems: [],
+            problems: null,
             open: (url) => command("POST", `${at}/url`, { url }),
             evaluate,
             setWidth,
