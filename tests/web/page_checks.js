@@ -253,6 +253,13 @@ function dataTableFaults(table, rows) {
 
 const round = (number) => Math.round(number * 10) / 10;
 const corner = ([x, y]) => `(${round(x)}, ${round(y)})`;
+// `expected` where each of `actual`'s numbers is within `tolerance` of it, so
+// that a diff shows only what is off; else `actual`.
+const nearly = (actual, expected, tolerance) => {
+    const [one, other] = [[actual].flat(), [expected].flat()];
+    return one.length === other.length && one.every((value, i) => Math.abs(value - other[i]) < tolerance)
+        ? expected : actual;
+};
 
 // What is wrong with the plot and the table as laid out (`layout`, above),
 // against the printed rows; the caller says at what width.
@@ -288,9 +295,7 @@ function layoutFaults(layout, table) {
         check(faults, `${panel}: its points, from left to right (+), are not in the rows' order (-)`,
               () => assert.deepStrictEqual(inOrder(points.map(([x], i) => [i, x])), rows.map((row, i) => i)));
         check(faults, `${panel}: its line's corners (+) are not its points in the rows' order (-), on screen`,
-              () => assert.deepStrictEqual(line.map(([x, y], i) => (points[i] && Math.abs(points[i][0] - x) < 0.5
-                                                                    && Math.abs(points[i][1] - y) < 0.5
-                                                                    ? corner(points[i]) : corner([x, y]))),
+              () => assert.deepStrictEqual(line.map((at, i) => corner(nearly(at, points[i] ?? at, 0.5))),
                                            points.map(corner)));
         if (ticks.length < 2 || grid.length < 2) {
             faults.push(`${panel} has ${ticks.length} ticks of time and ${grid.length} grid lines: each axis needs two `
@@ -302,11 +307,10 @@ function layoutFaults(layout, table) {
             faults.push(`${panel}'s axes are not even: ticks ${JSON.stringify(ticks)}, grid ${JSON.stringify(grid)}`);
             continue;
         }
+        const placed = rows.map((row) => [across(row.t), up(row[quantity])]);
         check(faults, `${panel}: its points (+) are not where its axes put the rows' times and values (-), on screen`,
-              () => assert.deepStrictEqual(
-                  points.map(([x, y], i) => (Math.abs(across(rows[i].t) - x) < 0.5 && Math.abs(up(rows[i][quantity]) - y) < 0.5
-                                             ? `${rows[i].t} s: where its axes put it` : `${rows[i].t} s: (${round(x)}, ${round(y)})`)),
-                  rows.map((row) => `${row.t} s: where its axes put it`)));
+              () => assert.deepStrictEqual(points.map((at, i) => `${rows[i].t} s: ${corner(nearly(at, placed[i], 0.5))}`),
+                                           placed.map((at, i) => `${rows[i].t} s: ${corner(at)}`)));
     }
 
     const { plot } = layout;
@@ -345,13 +349,12 @@ function tableLayoutFaults(table, rows) {
         const first = table.labels[0]?.[column];
         check(faults, `the table's "${label}" (+) does not start where row 0's does (-) in every row`,
               () => assert.deepStrictEqual(
-                  table.labels.map((lefts, row) => `row ${row}: ${Math.abs(lefts[column] - first) < 1 ? round(first) : round(lefts[column])} px`),
+                  table.labels.map((lefts, row) => `row ${row}: ${round(nearly(lefts[column], first, 1))} px`),
                   table.labels.map((lefts, row) => `row ${row}: ${round(first)} px`)));
     });
     if (!table.scrolls) {
         check(faults, `the table's box (+) is not as wide as its text (-), in px`,
-              () => assert.strictEqual(Math.abs(table.contentWidth - table.textWidth) < 1 ? round(table.textWidth)
-                                       : round(table.contentWidth), round(table.textWidth)));
+              () => assert.strictEqual(round(nearly(table.contentWidth, table.textWidth, 1)), round(table.textWidth)));
     }
     const strip = table.contentBottom - table.lastRow;
     check(faults, `the table's box leaves an empty strip of ${round(strip)} px below its last row, `
