@@ -31,14 +31,13 @@ const checks = require("./page_checks");
 
 const [page, program, work, runsGiven = "41"] = process.argv.slice(2);
 const runs = Number(runsGiven);
-if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 41 unless told]");
-
 let chrome;
 function fail(message) {
     console.error("bench_page: " + message);
     chrome?.process()?.kill("SIGKILL");
     process.exit(1);
 }
+if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 41 unless told]");
 
 // Runs in each document before its own scripts: notes the time, from
 // navigation start, of the first contentful paint, and of when the document

@@ -34,14 +34,16 @@ const checks = require("./page_checks");
 const drivers = require("./drivers");
 
 const [engine, page, program, xvfbRun, expectedTable, version, work] = process.argv.slice(2);
-const about = drivers.engines[engine];
-if (!work || !about) fail("give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder>");
-
 let browser;
 function fail(message) {
-    console.error(`check_page ${engine}: ${message}`);
+    console.error(`check_page ${engine ?? ""}: ${message}`);
     if (browser) browser.kill();
     process.exit(1);
+}
+
+const about = drivers.engines[engine];
+if (!work || !about) {
+    fail("give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder>");
 }
 
 const found = (file) => file && !file.endsWith("-NOTFOUND") && fs.existsSync(file);

@@ -171,7 +171,8 @@ function layout() {
         const lines = Array.from(range.getClientRects()).filter((line) => line.width > 0);
         table = {
             labels, lastRow,
-            textWidth: lines.length ? Math.max(...lines.map((line) => line.right)) - Math.min(...lines.map((line) => line.left)) : 0,
+            textWidth: lines.length ? Math.max(...lines.map((line) => line.right))
+                                      - Math.min(...lines.map((line) => line.left)) : 0,
             contentWidth: output.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
             contentBottom: output.getBoundingClientRect().top + output.clientTop + output.clientHeight
                            - parseFloat(style.paddingBottom),
