@@ -92,7 +92,7 @@ async function launchPuppeteer(puppeteer, engine, program, profile) {
     }
     browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
     return {
-        version, requests, problems, listeners,
+        version, requests, problems,
         async open(url) {
             // The first of: the document parsed, or what the page throws on the way.
             const stop = new Promise((resolve, reject) => listeners.push((text) => reject(new Error(text))));
@@ -112,7 +112,6 @@ async function launchPuppeteer(puppeteer, engine, program, profile) {
             await cdp.send("Accessibility.enable");
             return (await cdp.send("Accessibility.getFullAXTree")).nodes;
         }),
-        page,
         close: () => browser.close(),
         kill: () => browser.process()?.kill("SIGKILL"),
     };
