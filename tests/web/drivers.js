@@ -68,7 +68,9 @@ async function launchPuppeteer(puppeteer, engine, program, profile) {
     const at = (location) => (location?.url ? ` (at ${location.url}:${(location.lineNumber ?? 0) + 1}:`
                                               + `${(location.columnNumber ?? 0) + 1})` : "");
     page.on("request", (request) => requests.push(request.url()));
-    page.on("pageerror", (error) => problem("the page threw: " + (error.stack || error.message)));
+    // Firefox's message names the error already, and the stack names it again.
+    page.on("pageerror", (error) => problem("the page threw: "
+                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\1: )/, "")));
     page.on("console", (message) => {
         if (message.type() === "error" || message.type() === "assert") {
             problem("the page wrote an error to the console: " + message.text() + at(message.location()));
