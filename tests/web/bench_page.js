@@ -8,34 +8,41 @@
 // headless Chromium, waits for it to mark the program ended, and writes its
 // document then (with the mark, without <script> elements) beside the copy
 // of the page, as <name>.floor.html. Then, in fresh tabs with the cache off,
-// it opens the page and the floor in turn, <runs> times each (21 unless told;
+// it opens the page and the floor in turn, <runs> times each (41 unless told;
 // one more of each first, not counted, to warm the browser), and takes from
-// each run the time from navigation start until the document is parsed whole
-// and its body is marked program ended.
+// each run, from navigation start:
+// - paint: the first contentful paint, which is what a person sees first; the
+//   page holds its first frame until the table is whole, so it is the table
+//   painted once;
+// - mark: until the document is parsed whole and its body is marked program
+//   ended.
 //
-// It prints the medians, their ratio and the page's size, beside the goals
-// (ratio at most 1.5, page at most 180,000 bytes). It compares nothing itself:
-// the figures are for the reader, on whatever machine runs it.
+// For each it prints the medians with their quartiles and extremes, the ratio
+// of the medians, and the median and quartiles of the ratio within each pair
+// of runs; then the page's size. Beside them, the goals: a paint ratio of at
+// most 1.3, a page of at most 180,000 bytes. It compares nothing itself: the
+// figures are for the reader, on whatever machine runs it.
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const chromium = require("./chromium");
+const { pathToFileURL } = require("url");
+const drivers = require("./drivers");
 const checks = require("./page_checks");
 
-const [page, browser, work, runsGiven = "21"] = process.argv.slice(2);
+const [page, program, work, runsGiven = "41"] = process.argv.slice(2);
 const runs = Number(runsGiven);
-if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 21 unless told]");
-
 let chrome;
 function fail(message) {
     console.error("bench_page: " + message);
-    if (chrome) chrome.kill();
+    chrome?.process()?.kill("SIGKILL");
     process.exit(1);
 }
+if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 41 unless told]");
 
 // Runs in each document before its own scripts: notes the time, from
-// navigation start, when the document is first both parsed whole and marked.
-const stopwatch = `(() => {
+// navigation start, of the first contentful paint, and of when the document
+// is first both parsed whole and marked.
+function stopwatch() {
     const check = () => {
         if (window.endedAt === undefined && document.readyState !== "loading"
             && document.body?.dataset.program === "ended") window.endedAt = performance.now();
@@ -43,48 +50,57 @@ const stopwatch = `(() => {
     new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true,
                                                     attributeFilter: ["data-program"] });
     document.addEventListener("readystatechange", check);
-})()`;
-
-// The page's document once the program has ended, without its scripts.
-const withoutScripts = `(() => {
-    const copy = document.documentElement.cloneNode(true);
-    copy.querySelectorAll("script").forEach((script) => script.remove());
-    return "<!doctype html>\\n" + copy.outerHTML + "\\n";
-})()`;
-
-// One run: a fresh tab with the cache off opens the URL; the time it took.
-async function timed(url) {
-    const tab = await chrome.openTab();
-    await tab.send("Network.setCacheDisabled", { cacheDisabled: true });
-    await tab.send("Page.enable");
-    await tab.send("Page.addScriptToEvaluateOnNewDocument", { source: stopwatch });
-    await tab.open(url);
-    const ms = await tab.waitFor("window.endedAt", 60000, checks.state).catch((error) => {
-        throw new Error(`${url} did not mark the program ended:\n${error.message}`);
-    });
-    await tab.close();
-    return ms;
+    new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntriesByName("first-contentful-paint")) window.paintAt = entry.startTime;
+    }).observe({ type: "paint", buffered: true });
 }
 
-const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b), middle = sorted.length >> 1;
-    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
+// The page's document once the program has ended, without its scripts.
+function withoutScripts() {
+    const copy = document.documentElement.cloneNode(true);
+    copy.querySelectorAll("script").forEach((script) => script.remove());
+    return "<!doctype html>\n" + copy.outerHTML + "\n";
+}
+
+// One run: a fresh tab with the cache off opens the URL; its two times.
+async function timed(url) {
+    const tab = await chrome.newPage();
+    await tab.setCacheEnabled(false);
+    await tab.evaluateOnNewDocument(stopwatch);
+    await tab.goto(url, { waitUntil: "load", timeout: 60000 });
+    const times = await tab.waitForFunction(() => window.endedAt !== undefined && window.paintAt !== undefined
+                                                  && { paint: window.paintAt, mark: window.endedAt },
+                                            { timeout: 60000, polling: 50 })
+        .then((handle) => handle.jsonValue())
+        .catch(async (error) => {
+            throw new Error(`${url} did not paint and mark the program ended: ${error.message}; it was at `
+                            + JSON.stringify(await tab.evaluate(checks.state)));
+        });
+    await tab.close();
+    return times;
+}
+
+function quantile(values, q) {
+    const sorted = [...values].sort((a, b) => a - b), at = (sorted.length - 1) * q, below = Math.floor(at);
+    return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (at - below);
+}
 
 (async () => {
+    const puppeteer = drivers.library();
+    if (!puppeteer) fail("puppeteer-core is not installed: configure again, online, with npm");
+    if (!program || program.endsWith("-NOTFOUND")) fail("no Chromium was found (Debian: apt-get install chromium)");
     const opened = checks.prepare(page, work);
-    chrome = chromium.launch(browser, path.join(work, "profile"));
-    const { product } = await chrome.send("Browser.getVersion");
+    chrome = await puppeteer.launch(drivers.launchOptions("chromium", program, path.join(work, "profile")));
 
-    const tab = await chrome.openTab();
-    await tab.open(opened.url);
-    await tab.waitFor(checks.ended, 60000, checks.state).catch((error) => {
-        throw new Error("the page did not run the program to its end:\n" + error.message);
+    const first = await chrome.newPage();
+    await first.goto(opened.url);
+    await first.waitForFunction(checks.ended, { timeout: 60000, polling: 50 }).catch((error) => {
+        throw new Error("the page did not run the program to its end: " + error.message);
     });
     const floor = opened.copy.replace(/\.html$/, "") + ".floor.html";
-    fs.writeFileSync(floor, await tab.evaluate(withoutScripts));
-    await tab.close();
-    const floorUrl = "file://" + floor;
+    fs.writeFileSync(floor, await first.evaluate(withoutScripts));
+    await first.close();
+    const floorUrl = pathToFileURL(floor).href;
 
     await timed(opened.url);
     await timed(floorUrl);
@@ -93,15 +109,27 @@ const median = (values) => {
         times.page.push(await timed(opened.url));
         times.floor.push(await timed(floorUrl));
     }
+    const version = await chrome.version();
     await chrome.close();
 
-    const ms = (value) => `${value.toFixed(1)} ms`;
-    const pageMedian = median(times.page), floorMedian = median(times.floor);
+    const ms = (value) => `${value.toFixed(1)} ms`.padStart(8);
+    const spread = (values) => `median ${ms(quantile(values, 0.5))}, quartiles ${ms(quantile(values, 0.25))} to `
+                               + `${ms(quantile(values, 0.75))}, all ${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
     const size = (file) => fs.statSync(file).size.toLocaleString("en");
-    console.log(`${product}, ${runs} runs of each, alternating, from navigation start to the program's end:
-  page   ${ms(pageMedian)} median (${ms(Math.min(...times.page))} to ${ms(Math.max(...times.page))})  ${opened.copy}
-  floor  ${ms(floorMedian)} median (${ms(Math.min(...times.floor))} to ${ms(Math.max(...times.floor))})  ${floor}
-  ratio  ${(pageMedian / floorMedian).toFixed(2)}    goal: at most 1.5
-  page   ${size(opened.copy)} bytes    goal: at most 180,000 bytes (the floor: ${size(floor)})`);
+    console.log(`${version}, ${runs} runs of each, alternating, from navigation start:`);
+    for (const [measure, what, goal] of [["paint", "first contentful paint", "at most 1.3"],
+                                         ["mark", "the program's end marked", "none"]]) {
+        const page = times.page.map((run) => run[measure]), floor = times.floor.map((run) => run[measure]);
+        const pairs = page.map((value, i) => value / floor[i]);
+        console.log(`${what}:
+  page   ${spread(page)}
+  floor  ${spread(floor)}
+  ratio  ${(quantile(page, 0.5) / quantile(floor, 0.5)).toFixed(2)} of the medians; within each pair, median `
+                    + `${quantile(pairs, 0.5).toFixed(2)}, quartiles ${quantile(pairs, 0.25).toFixed(2)} to `
+                    + `${quantile(pairs, 0.75).toFixed(2)}    goal: ${goal}`);
+    }
+    console.log(`page   ${size(opened.copy)} bytes    goal: at most 180,000 bytes (the floor: ${size(floor)})
+  ${opened.copy}
+  ${floor}`);
     process.exit(0);
 })().catch((error) => fail(error.message));

@@ -1,13 +1,9 @@
 // WebKit, as WebKitGTK's WebDriver (WebKitWebDriver, which drives MiniBrowser)
 // runs it under a virtual X server (xvfb-run), for the page's test in WebKit
-// (check_page_webkit.js). It speaks W3C WebDriver over HTTP with Node.js's own
-// fetch:
-//
-//   const webkit = await start(<WebKitWebDriver>, <xvfb-run>);
-//   await webkit.open(<url>);                   // returns once the page has loaded
-//   const ms = await webkit.waitFor(<expression>, <deadline in ms>, <state expression>);
-//   const value = await webkit.evaluate(<expression>);
-//   await webkit.quit();
+// (check_page.js webkit), behind the interface that drivers.js describes. It
+// speaks W3C WebDriver over HTTP with Node.js's own fetch: no library drives
+// WebKitGTK's WebDriver better. WebDriver does not tell what a page throws or
+// logs, so `problems` is null.
 //
 // The browser's proxy is a listener of this module's own on the loopback
 // address, which answers nothing: no host name is resolved, nothing leaves the
@@ -95,36 +91,38 @@ async function start(driverProgram, xvfbRun) {
         const at = `/session/${session.sessionId}`;
         const version = `${session.capabilities.browserName} ${session.capabilities.browserVersion}`;
 
-        const evaluate = async (expression) => {
+        // A question is a function, sent as its source and applied to its arguments.
+        const evaluate = async (question, ...args) => {
             try {
-                return await command("POST", `${at}/execute/sync`, { script: `return (${expression});`, args: [] });
+                return await command("POST", `${at}/execute/sync`,
+                                     { script: `return (${question}).apply(null, arguments);`, args });
             } catch (error) {
                 if (error.webdriver !== "javascript error") throw error;
                 throw new Error(`a question to the page failed: ${error.message}\n`
-                                + `--- it was:\n${expression.trim().split("\n").slice(0, 3).join("\n")}`);
+                                + `--- it was:\n${String(question).split("\n").slice(0, 3).join("\n")}`);
             }
+        };
+        // The window is as much wider than the page's viewport as its frame
+        // is; MiniBrowser's window keeps a width of its own at least, so the
+        // width reached is returned.
+        const setWidth = async (width) => {
+            let frame = 0, inner;
+            for (let tries = 0; tries < 3; ++tries) {
+                await command("POST", `${at}/window/rect`, { width: width + frame, height: 900 });
+                inner = await evaluate(() => innerWidth);
+                if (inner === width) break;
+                frame += width - inner;
+            }
+            return inner;
         };
         return {
             version,
             requests,
+            problems: null,
             open: (url) => command("POST", `${at}/url`, { url }),
             evaluate,
-            // Asks the expression again every 50 ms until it is truthy, and gives
-            // its value; at the deadline, says what `state` found.
-            async waitFor(expression, deadline, state) {
-                const end = Date.now() + deadline;
-                for (;;) {
-                    const value = await evaluate(expression);
-                    if (value) return value;
-                    if (Date.now() > end) {
-                        const found = await evaluate(state).then(JSON.stringify, (error) => error.message);
-                        throw new Error(`${deadline / 1000} s went by; the page was at ${found}. WebDriver does `
-                                        + "not say what a page throws: web.page, in Chromium, does.");
-                    }
-                    await sleep(50);
-                }
-            },
-            async quit() {
+            setWidth,
+            async close() {
                 await command("DELETE", at).catch(() => {});
                 stop();
             },

@@ -1,0 +1,154 @@
+// The three browsers that the page's tests open it in, behind one interface:
+// Chromium (DevTools protocol) and Firefox (WebDriver BiDi) through
+// puppeteer-core, WebKit through webkit.js.
+//
+//   const browser = await start(<engine>, <program>, { profile, xvfbRun });
+//   await browser.open(<url>);                      // fails at once if it cannot be opened
+//   const value = await browser.evaluate(<function>, ...<arguments>);
+//   const ms = await waitFor(browser, <function>, <deadline in ms>, <state function>);
+//   const px = await browser.setWidth(<px>);        // the width that the page is laid out at
+//   browser.requests, browser.problems              // what the page asked for, threw and logged
+//                                                   // (problems: null where the browser cannot tell)
+//   await browser.accessibility?.();                // Chromium only: its accessibility tree
+//   await browser.close();  browser.kill();
+//
+// The questions are functions that run in the page: they take only their
+// arguments, which, like what they return, must survive JSON.
+"use strict";
+
+const engines = {
+    chromium: { name: "Chromium", debian: "chromium" },
+    firefox: { name: "Firefox", debian: "firefox-esr" },
+    webkit: { name: "WebKit", debian: "webkit2gtk-driver" },
+};
+
+// puppeteer-core, as configure installed it into the build tree (NODE_PATH),
+// or null where it is not there.
+function library() {
+    try {
+        return require("puppeteer-core");
+    } catch (error) {
+        if (error.code !== "MODULE_NOT_FOUND") throw error;
+        return null;
+    }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// puppeteer.launch's options for Chromium or Firefox: headless, with a
+// profile of its own in `profile`.
+function launchOptions(engine, program, profile) {
+    const chromium = engine === "chromium";
+    return {
+        browser: chromium ? "chrome" : "firefox", executablePath: program, headless: true, userDataDir: profile,
+        pipe: chromium, defaultViewport: { width: 1280, height: 900 }, protocolTimeout: 90000,
+        // No host name resolves and nothing is fetched behind the page's back:
+        // the network of a CI machine may refuse every connection, or hang.
+        args: chromium ? ["--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu", "--no-first-run",
+                          "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                          "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND"] : [],
+        extraPrefsFirefox: {
+            "network.proxy.type": 1, "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9,
+            "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9, "network.proxy.no_proxies_on": "",
+            "network.proxy.allow_hijacking_localhost": true, "network.dns.disablePrefetch": true,
+        },
+    };
+}
+
+async function launchPuppeteer(puppeteer, engine, program, profile) {
+    const chromium = engine === "chromium";
+    const browser = await puppeteer.launch(launchOptions(engine, program, profile));
+    const page = await browser.newPage();
+    const version = await browser.version();
+    const requests = [], problems = [], listeners = [];
+    const problem = (text) => {
+        problems.push(text);
+        for (const listener of listeners) listener(text);
+    };
+    const at = (location) => (location?.url ? ` (at ${location.url}:${(location.lineNumber ?? 0) + 1}:`
+                                              + `${(location.columnNumber ?? 0) + 1})` : "");
+    page.on("request", (request) => requests.push(request.url()));
+    // Firefox's message names the error already, and the stack names it again.
+    page.on("pageerror", (error) => problem("the page threw: "
+                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\1: )/, "")));
+    page.on("console", (message) => {
+        if (message.type() === "error" || message.type() === "assert") {
+            problem("the page wrote an error to the console: " + message.text() + at(message.location()));
+        }
+    });
+    page.on("requestfailed", (request) => {
+        problem(`the page asks for more than itself: ${request.url()}, which failed (${request.failure()?.errorText})`);
+    });
+    let cdp;
+    if (chromium) {
+        // What Chromium itself logs for the page (a blocked request, a policy
+        // it broke), and its accessibility tree, are the DevTools protocol's own.
+        cdp = await page.createCDPSession();
+        await cdp.send("Log.enable");
+        cdp.on("Log.entryAdded", ({ entry }) => {
+            if (entry.level === "error") {
+                problem(`the browser logged an error for the page (${entry.source}): ${entry.text}`
+                        + (entry.url ? ` (${entry.url})` : ""));
+            }
+        });
+    }
+    browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
+    return {
+        version, requests, problems,
+        async open(url) {
+            // The first of: the document parsed, or what the page throws on the way.
+            const stop = new Promise((resolve, reject) => listeners.push((text) => reject(new Error(text))));
+            stop.catch(() => {});
+            try {
+                await Promise.race([page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 }), stop]);
+            } finally {
+                listeners.length = 0;
+            }
+        },
+        evaluate: (question, ...args) => page.evaluate(question, ...args),
+        async setWidth(width) {
+            await page.setViewport({ width, height: 900 });
+            return width;
+        },
+        accessibility: cdp && (async () => {
+            await cdp.send("Accessibility.enable");
+            return (await cdp.send("Accessibility.getFullAXTree")).nodes;
+        }),
+        close: () => browser.close(),
+        kill: () => browser.process()?.kill("SIGKILL"),
+    };
+}
+
+async function start(engine, program, { profile, xvfbRun }) {
+    if (engine === "webkit") return require("./webkit").start(program, xvfbRun);
+    const puppeteer = library();
+    if (!puppeteer) throw new Error("puppeteer-core is not installed: configure again, online, with npm");
+    return launchPuppeteer(puppeteer, engine, program, profile);
+}
+
+// Asks the question again every 50 ms until its answer is truthy, and gives
+// that answer. Stops at once when the page throws or logs an error, and at
+// the deadline says what `state`, another question, found.
+async function waitFor(browser, question, deadline, state) {
+    const end = Date.now() + deadline;
+    for (;;) {
+        if (browser.problems?.length) throw new Error(browser.problems[0]);
+        let answer;
+        try {
+            answer = await browser.evaluate(question);
+        } catch (error) {
+            // A question asked while the page replaces the one before is asked again.
+            if (!/Execution context was destroyed|Cannot find context|navigat/i.test(error.message)) throw error;
+        }
+        if (answer) return answer;
+        if (Date.now() > end) {
+            const found = await browser.evaluate(state).then(JSON.stringify, (error) => error.message);
+            throw new Error(`${deadline / 1000} s went by, and ${browser.problems ? "nothing was thrown or logged"
+                            : "this browser does not say what the page threw (web.page and web.page.firefox do)"}; `
+                            + `the page was at ${found}`);
+        }
+        await sleep(50);
+    }
+}
+
+module.exports = { engines, library, launchOptions, start, waitFor };
