@@ -65,6 +65,15 @@ if (lacking.length) {
 (async () => {
     const opened = checks.prepare(page, work);
     console.log(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
+    // What the browsers keep (settings, caches, downloads) and xvfb-run's own
+    // files stay in the work folder, which a run starts afresh: a browser that
+    // is stopped leaves them behind, in the user's home and in /tmp.
+    for (const [variable, folder] of [["HOME", "home"], ["XDG_CONFIG_HOME", "home/.config"],
+                                      ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"],
+                                      ["TMPDIR", "tmp"]]) {
+        process.env[variable] = path.join(work, folder);
+        fs.mkdirSync(process.env[variable], { recursive: true });
+    }
     browser = await drivers.start(engine, program, { profile: path.join(work, "profile"), xvfbRun });
     console.log(`in ${browser.version}`);
 
