@@ -51,7 +51,7 @@ if(CHECK STREQUAL "unpack")
         string(REPLACE "\n" "\\n" recorded "${recorded}")
         message(FATAL_ERROR "${archive_name}.sha256 does not match the archive: it holds\n  ${recorded}\n"
                             "where, in sha256sum's form, the archive gives\n  ${hash}  ${archive_name}\\n\n"
-                            "Build the package target again: cmake --build ${build} --target package.")
+                            "Build the package target again: cmake --build \"${build}\" --target package.")
     endif()
     file(REMOVE_RECURSE "${UNPACKED}")
     file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${UNPACKED}")
