@@ -7,15 +7,11 @@
 // <engine> is chromium, firefox or webkit; <browser> is the browser's program,
 // or for WebKit WebKitWebDriver, which runs under <xvfb-run>.
 //
-// - the page matches its .sha256 file;
-// - copied alone into an empty folder and opened from disk, headless, with no
-//   host name to resolve, it runs the program to its end within 60 s (the
-//   page marks its body then); what the page throws or logs as an error stops
-//   the test at once and is shown;
-// - page_checks.js's `shown`, and its `layout` at 320, 390, 500, 768 and
-//   1280 px wide; in Chromium, its `accessibilityFaults` too;
-// - the page asks for nothing but itself and the data it holds (data: URLs),
-//   and throws no error and logs none.
+// It makes page_checks.js's checks: `prepare`, then, opened headless with no
+// host name to resolve, `ended` within 60 s, `shown`, and `layout` at 320,
+// 390, 500, 768 and 1280 px wide; in Chromium, `accessibilityFaults` too. And
+// the page asks for nothing but itself and the data it holds (data: URLs);
+// what it throws or logs as an error stops the test at once and is shown.
 //
 // WebDriver does not tell WebKit's test what a page throws: a page that throws
 // before its end is seen there as one that never reaches it. Nor does any
