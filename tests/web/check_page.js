@@ -25,6 +25,7 @@
 // and .ci/run set it) that is a failure instead.
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const checks = require("./page_checks");
 const drivers = require("./drivers");
@@ -61,15 +62,20 @@ if (lacking.length) {
 (async () => {
     const opened = checks.prepare(page, work);
     console.log(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
-    // What the browsers keep (settings, caches, downloads) and xvfb-run's own
-    // files stay in the work folder, which a run starts afresh: a browser that
-    // is stopped leaves them behind, in the user's home and in /tmp.
+    // What the browsers keep (settings, caches, downloads) stays in the work
+    // folder, which a run starts afresh: a browser that is stopped leaves it
+    // behind, in the user's home.
     for (const [variable, folder] of [["HOME", "home"], ["XDG_CONFIG_HOME", "home/.config"],
-                                      ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"],
-                                      ["TMPDIR", "tmp"]]) {
+                                      ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"]]) {
         process.env[variable] = path.join(work, folder);
         fs.mkdirSync(process.env[variable], { recursive: true });
     }
+    // Their temporary files and xvfb-run's go in a folder of their own, which
+    // the test removes; not in the work folder, which can lie too deep for
+    // the sockets that Chromium puts there (a socket's path is at most 107
+    // bytes long).
+    process.env.TMPDIR = fs.mkdtempSync(path.join(os.tmpdir(), "vrh-page-"));
+    process.on("exit", () => fs.rmSync(process.env.TMPDIR, { recursive: true, force: true, maxRetries: 3 }));
     browser = await drivers.start(engine, program, { profile: path.join(work, "profile"), xvfbRun });
     console.log(`in ${browser.version}`);
 
