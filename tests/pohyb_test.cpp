@@ -112,13 +112,13 @@ class PohybTable : public PohybInfo, public ::testing::WithParamInterface<TableC
 TEST_P(PohybTable, EachRowIsFollowedByAnEmptyLineAndTheTableByOneMore)
 {
     const TableCase& c = GetParam();
-    pohyb p;
+    std::vector<double> cas, x, v;
     for (std::int32_t i = 0; i < c.rows; ++i) {
-        p.cas.push_back(i);
-        p.x.push_back(10 * i);
-        p.v.push_back(-i);
+        cas.push_back(i);
+        x.push_back(10 * i);
+        v.push_back(-i);
     }
-    p.pocet = c.rows;
+    pohyb p = with_samples(cas, x, v);
     print(p);
     EXPECT_EQ(out.text, c.text);
 }
