@@ -86,11 +86,9 @@ function quantile(values, q) {
 }
 
 (async () => {
-    const puppeteer = drivers.library();
-    if (!puppeteer) fail("puppeteer-core is not installed: configure again, online, with npm");
     if (!program || program.endsWith("-NOTFOUND")) fail("no Chromium was found (Debian: apt-get install chromium)");
     const opened = checks.prepare(page, work);
-    chrome = await puppeteer.launch(drivers.launchOptions("chromium", program, path.join(work, "profile")));
+    chrome = await drivers.launch("chromium", program, path.join(work, "profile"));
 
     const first = await chrome.newPage();
     await first.goto(opened.url);

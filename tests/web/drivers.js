@@ -13,7 +13,9 @@
 //   await browser.close();  browser.kill();
 //
 // The questions are functions that run in the page: they take only their
-// arguments, which, like what they return, must survive JSON.
+// arguments, which, like what they return, must survive JSON. The benchmark,
+// which needs more of Chromium than this, takes puppeteer's own browser from
+// launch(<engine>, <program>, <profile>).
 "use strict";
 
 const engines = {
@@ -35,11 +37,13 @@ function library() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// puppeteer.launch's options for Chromium or Firefox: headless, with a
-// profile of its own in `profile`.
-function launchOptions(engine, program, profile) {
+// Chromium or Firefox as puppeteer-core starts it: headless, with a profile
+// of its own in `profile`.
+function launch(engine, program, profile) {
+    const puppeteer = library();
+    if (!puppeteer) throw new Error("puppeteer-core is not installed: configure again, online, with npm");
     const chromium = engine === "chromium";
-    return {
+    return puppeteer.launch({
         browser: chromium ? "chrome" : "firefox", executablePath: program, headless: true, userDataDir: profile,
         pipe: chromium, defaultViewport: { width: 1280, height: 900 }, protocolTimeout: 90000,
         // No host name resolves and nothing is fetched behind the page's back:
@@ -52,12 +56,12 @@ function launchOptions(engine, program, profile) {
             "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9, "network.proxy.no_proxies_on": "",
             "network.proxy.allow_hijacking_localhost": true, "network.dns.disablePrefetch": true,
         },
-    };
+    });
 }
 
-async function launchPuppeteer(puppeteer, engine, program, profile) {
+async function startPuppeteer(engine, program, profile) {
     const chromium = engine === "chromium";
-    const browser = await puppeteer.launch(launchOptions(engine, program, profile));
+    const browser = await launch(engine, program, profile);
     const page = await browser.newPage();
     const version = await browser.version();
     const requests = [], problems = [], listeners = [];
@@ -121,9 +125,7 @@ async function launchPuppeteer(puppeteer, engine, program, profile) {
 
 async function start(engine, program, { profile, xvfbRun }) {
     if (engine === "webkit") return require("./webkit").start(program, xvfbRun);
-    const puppeteer = library();
-    if (!puppeteer) throw new Error("puppeteer-core is not installed: configure again, online, with npm");
-    return launchPuppeteer(puppeteer, engine, program, profile);
+    return startPuppeteer(engine, program, profile);
 }
 
 // Asks the question again every 50 ms until its answer is truthy, and gives
@@ -151,4 +153,4 @@ async function waitFor(browser, question, deadline, state) {
     }
 }
 
-module.exports = { engines, library, launchOptions, start, waitFor };
+module.exports = { engines, library, launch, start, waitFor };
