@@ -161,8 +161,9 @@ function layout() {
                 const lefts = match.indices.slice(1).map(([start, end]) => {
                     range.setStart(node, start);
                     range.setEnd(node, end);
-                    lastRow = range.getBoundingClientRect().bottom;
-                    return range.getBoundingClientRect().left;
+                    const label = range.getBoundingClientRect();
+                    lastRow = label.bottom;
+                    return label.left;
                 });
                 labels.push(lefts);
             }
@@ -397,4 +398,4 @@ function accessibilityFaults(nodes, shown) {
     return faults;
 }
 
-module.exports = { prepare, check, ended, state, shown, shownFaults, layout, layoutFaults, accessibilityFaults };
+module.exports = { prepare, ended, state, shown, shownFaults, layout, layoutFaults, accessibilityFaults };
