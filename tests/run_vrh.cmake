@@ -1,49 +1,38 @@
-# Runs vrh as a user does, standard input from the null device, and checks the bytes of
-# its standard output and standard error, its exit status, and how often and where it
-# ran "pause":
+# Runs vrh as a user does, standard input from the null device, and checks its standard
+# output, standard error, exit status and "pause" against one row of run_vrh_cases.cmake:
 #
 #   cmake -DVRH=<program> -DCASE=<case> [-DEMULATOR=<runner>] -P run_vrh.cmake
 #
-# Standard output is the table of expected_table.txt with the case's line ends, then what
-# one "pause" prints: either "<pause>" from the stand-in in stand_in/, which logs each call,
-# or the host's own prompt, which is worded in the host's language and so is learnt from
-# `cmd /c pause`, run the same way. A run leaves its files in run_vrh-<case>/ here. A new
-# case is a row of the table below, and its name in `cases` of tests/CMakeLists.txt.
+# "pause" is seen where it runs. A Windows program (vrh.exe) hands it to the host's cmd,
+# whose prompt is worded in the host's language: it is learnt from `cmd /c pause`, run the
+# same way, and counted in standard output. Elsewhere the stand-in in stand_in/ comes first
+# on PATH: it prints "<pause>" and logs each call.
+#
+# cmake -E compare_files decides. Where sed and diff are found, `diff -u` shows what
+# differs over `sed -n l` listings of both files, in which a tab is \t, a carriage return
+# \r and each line end $. A run leaves its files in run_vrh-<case>/ here.
 
 cmake_minimum_required(VERSION 3.20)
-set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
-set(stdout "${work}/stdout")
 
-#                stdout      line end standard error                          status  "pause"  arguments
-set(case.table   "${stdout}" "\n"     ""                                      0       stand-in)
-set(case.args    "${stdout}" "\n"     ""                                      0       stand-in --help -x "two words" -)
-set(case.full    /dev/full   "\n"     "vrh: writing standard output failed\n" 1       stand-in)
-set(case.windows "${stdout}" "\r\n"   ""                                      0       host)
-
-if(NOT DEFINED VRH OR NOT DEFINED case.${CASE})
-    get_cmake_property(cases VARIABLES)
-    list(FILTER cases INCLUDE REGEX "^case[.]")
-    list(TRANSFORM cases REPLACE "^case[.]" "")
+# Each row names its case; the one named CASE sets the want_ variables.
+set(cases "")
+function(vrh_case name stdout line_end stderr status pause where)
+    set(cases ${cases} ${name} PARENT_SCOPE)
+    if(name STREQUAL CASE)
+        foreach(field IN ITEMS stdout line_end stderr status pause)
+            set(want_${field} "${${field}}" PARENT_SCOPE)
+        endforeach()
+        set(want_args "${ARGN}" PARENT_SCOPE)
+    endif()
+endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_vrh_cases.cmake")
+if(NOT DEFINED VRH OR NOT DEFINED want_stdout)
     list(JOIN cases ", " cases)
-    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<case>, a row of the table at its top: "
+    message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<case>, a row of run_vrh_cases.cmake: "
                         "${cases} (CASE is \"${CASE}\")")
 endif()
-set(args "${case.${CASE}}")
-list(POP_FRONT args out line_end wanted_err wanted_status pause)
 
-# Bytes are hex with a space after each pair, so that a match always starts at a byte.
-# Files are read as HEX: as text, a Windows host would drop their carriage returns.
-function(read_bytes var file)
-    file(READ "${file}" hex HEX LIMIT 65536)
-    string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
-    set(${var} "${hex}" PARENT_SCOPE)
-endfunction()
-function(text_bytes var text)
-    string(HEX "${text}" hex)
-    string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
-    set(${var} "${hex}" PARENT_SCOPE)
-endfunction()
-
+set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 if(CMAKE_HOST_WIN32)
@@ -51,165 +40,104 @@ if(CMAKE_HOST_WIN32)
 else()
     set(null_device /dev/null)
 endif()
-if(pause STREQUAL "stand-in")
-    file(TOUCH "${work}/pause.log")
-    set(ENV{PATH} "${CMAKE_CURRENT_LIST_DIR}/stand_in:$ENV{PATH}")
-    set(ENV{PAUSE_LOG} "${work}/pause.log")
-    text_bytes(mark "<pause>\n")
-else()
-    execute_process(COMMAND ${EMULATOR} cmd /c pause INPUT_FILE ${null_device} OUTPUT_FILE "${work}/host_pause"
+
+# What one "pause" prints, into pause_prints.
+set(env "")
+if(VRH MATCHES "[.]exe$")
+    execute_process(COMMAND ${EMULATOR} cmd /c pause INPUT_FILE ${null_device} OUTPUT_FILE "${work}/pause_prints"
                     ERROR_QUIET TIMEOUT 120)
-    read_bytes(mark "${work}/host_pause")
-    if(mark STREQUAL "")
+    file(READ "${work}/pause_prints" prompt)
+    if(prompt STREQUAL "")
         message(FATAL_ERROR "`cmd /c pause` printed nothing here, so whether vrh ran \"pause\" cannot be seen: "
                             "run this case where it prints its prompt.")
     endif()
+else()
+    set(ENV{PATH} "${CMAKE_CURRENT_LIST_DIR}/stand_in:$ENV{PATH}")
+    set(ENV{PAUSE_LOG} "${work}/pause.log")
+    set(env "PATH=\"${CMAKE_CURRENT_LIST_DIR}/stand_in:$PATH\" PAUSE_LOG=\"$ENV{PAUSE_LOG}\" ")
+    file(WRITE "${work}/pause.log" "")
+    file(WRITE "${work}/pause_prints" "<pause>\n")
 endif()
-file(READ "${CMAKE_CURRENT_LIST_DIR}/expected_table.txt" table)
-string(REPLACE "\n" "${line_end}" table "${table}")
-text_bytes(table "${table}")
-set(wanted_out "${table}${mark}")
-text_bytes(wanted_err "${wanted_err}")
 
-execute_process(COMMAND ${EMULATOR} "${VRH}" ${args}
-                INPUT_FILE ${null_device} OUTPUT_FILE "${out}" ERROR_FILE "${work}/stderr"
+# The expected bytes: the table, then what one "pause" prints; and standard error.
+configure_file("${CMAKE_CURRENT_LIST_DIR}/expected_table.txt" "${work}/table" @ONLY NEWLINE_STYLE ${want_line_end})
+execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${work}/table" "${work}/pause_prints"
+                OUTPUT_FILE "${work}/expected_stdout" COMMAND_ERROR_IS_FATAL ANY)
+file(CONFIGURE OUTPUT "${work}/expected_stderr" CONTENT "${want_stderr}" @ONLY NEWLINE_STYLE ${want_line_end})
+
+set(command ${EMULATOR} "${VRH}" ${want_args})
+set(stdout "${work}/stdout")
+if(want_stdout STREQUAL "closed_pipe")
+    set(command sh "${CMAKE_CURRENT_LIST_DIR}/closed_pipe.sh" "${work}/pipe" ${command})
+    set(redirect "")
+elseif(want_stdout STREQUAL "file")
+    set(redirect " >\"${stdout}\"")
+else()
+    set(stdout "${want_stdout}")
+    set(redirect " >${stdout}")
+endif()
+execute_process(COMMAND ${command} INPUT_FILE ${null_device} OUTPUT_FILE "${stdout}" ERROR_FILE "${work}/stderr"
                 RESULT_VARIABLE status TIMEOUT 120)
 
+# Appends `what` to `failed` where file `actual` differs from file `expected`, and shows how.
 set(failed "")
-if(NOT out STREQUAL "/dev/full")
-    read_bytes(got_out "${out}")
-    if(NOT got_out STREQUAL wanted_out)
-        list(APPEND failed "standard output")
-    endif()
-endif()
-read_bytes(got_err "${work}/stderr")
-if(NOT got_err STREQUAL wanted_err)
-    list(APPEND failed "standard error")
-endif()
-if(NOT status STREQUAL wanted_status)
-    list(APPEND failed "exit status")
-endif()
-if(pause STREQUAL "stand-in")
-    read_bytes(log "${work}/pause.log")
-    text_bytes(call "pause\n")
-    string(REGEX MATCHALL "${call}" runs "${log}")
-else()
-    string(REGEX MATCHALL "${mark}" runs "${got_out}")
-endif()
-list(LENGTH runs runs)
-if(NOT runs EQUAL 1)
-    list(APPEND failed "\"pause\"")
-endif()
-if(failed STREQUAL "")
-    return()
-endif()
-
-# CMake decodes no hex, but JSON's \u00NN escapes do: each byte becomes the escape that
-# string(JSON) turns into the character itself, or into \\, \t, \r, \n or \xNN.
-function(as_text var bytes)
-    string(REPLACE "5c " [[\\\\]] bytes "${bytes}")
-    string(REPLACE "09 " [[\\t]] bytes "${bytes}")
-    string(REPLACE "0d " [[\\r]] bytes "${bytes}")
-    string(REPLACE "0a " [[\\n]] bytes "${bytes}")
-    string(REGEX REPLACE "([01].|7f|[89a-f].) " [[\\\\x\1]] bytes "${bytes}")
-    string(REGEX REPLACE "(..) " [[\\u00\1]] bytes "${bytes}")
-    string(JSON text GET "[\"${bytes}\"]" 0)
-    set(${var} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The bytes as a list of lines, each with its line end.
-function(lines_of var bytes)
-    string(REPLACE "0a " "0a ;" bytes "${bytes}")
-    string(REGEX REPLACE ";$" "" bytes "${bytes}")
-    set(${var} "${bytes}" PARENT_SCOPE)
-endfunction()
-
-# The lines numbered, the one at index `first` marked with ">", or where it would be.
-function(listing title lines first)
-    message(NOTICE "${title}")
-    list(LENGTH lines count)
-    foreach(index RANGE ${count})
-        math(EXPR number "${index} + 1")
-        string(REGEX MATCH "...$" number "   ${number}")
-        set(margin "  ")
-        if(index EQUAL first)
-            set(margin "> ")
-        endif()
-        if(index EQUAL count)
-            if(index EQUAL first)
-                message(NOTICE "${margin}${number}  (nothing)")
-            endif()
-        elseif(index EQUAL 100)
-            message(NOTICE "  ... (lines 101 to ${count} not shown)")
-            break()
-        else()
-            list(GET lines ${index} line)
-            as_text(line "${line}")
-            message(NOTICE "${margin}${number} |${line}")
-        endif()
-    endforeach()
-endfunction()
-
-function(show name wanted got)
-    if(got STREQUAL wanted)
-        message(NOTICE "${name}: as expected")
+function(compare what expected actual)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${expected}" "${actual}" RESULT_VARIABLE differ)
+    if(differ EQUAL 0)
         return()
     endif()
-    string(REPLACE "0d " "" got_without_cr "${got}")
-    string(REPLACE "0d " "" wanted_without_cr "${wanted}")
-    lines_of(wanted "${wanted}")
-    lines_of(got "${got}")
-    set(first 0)
-    list(LENGTH wanted wanted_count)
-    list(LENGTH got got_count)
-    while(first LESS wanted_count AND first LESS got_count)
-        list(GET wanted ${first} wanted_line)
-        list(GET got ${first} got_line)
-        if(NOT wanted_line STREQUAL got_line)
-            break()
-        endif()
-        math(EXPR first "${first} + 1")
-    endwhile()
-    listing("${name}, expected:" "${wanted}" ${first})
-    listing("${name}, came:" "${got}" ${first})
-    if(got_without_cr STREQUAL wanted_without_cr)
-        message(NOTICE "They differ only in carriage returns (\\r).")
+    set(failed ${failed} "${what}" PARENT_SCOPE)
+    find_program(SED sed)
+    find_program(DIFF diff)
+    if(SED AND DIFF)
+        execute_process(COMMAND "${SED}" -n l "${expected}" OUTPUT_FILE "${expected}.listing")
+        execute_process(COMMAND "${SED}" -n l "${actual}" OUTPUT_FILE "${actual}.listing")
+        execute_process(COMMAND "${DIFF}" -u -L "${what}, expected" -L "${what}, came"
+                                "${expected}.listing" "${actual}.listing" OUTPUT_VARIABLE shown)
+        message(NOTICE "${shown}")
+    else()
+        message(NOTICE "${what} differs: compare ${actual} with what was expected, ${expected}\n")
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files --ignore-eol "${expected}" "${actual}"
+                    RESULT_VARIABLE differ)
+    if(differ EQUAL 0)
+        message(NOTICE "${what}: they differ only in their line ends (LF or CR LF).\n")
     endif()
 endfunction()
 
-list(TRANSFORM args PREPEND "\"" OUTPUT_VARIABLE quoted_args)
-list(TRANSFORM quoted_args APPEND "\"")
-string(JOIN " " command ${EMULATOR} "${VRH}" ${quoted_args})
-if(pause STREQUAL "stand-in")
-    set(command "PATH=\"${CMAKE_CURRENT_LIST_DIR}/stand_in:$PATH\" PAUSE_LOG=\"$ENV{PAUSE_LOG}\" ${command}")
+list(TRANSFORM command PREPEND "\"")
+list(TRANSFORM command APPEND "\"")
+list(JOIN command " " command)
+message(NOTICE "vrh ran the \"${CASE}\" case of tests/run_vrh_cases.cmake as\n"
+               "  ${env}${command} <${null_device}${redirect}\n")
+if(want_stdout STREQUAL "file")
+    compare("standard output" "${work}/expected_stdout" "${stdout}")
 endif()
-message(NOTICE "vrh failed the \"${CASE}\" case of tests/run_vrh.cmake. It ran as\n"
-               "  ${command} <${null_device} >${out}")
-set(where "")
-if(DEFINED got_out)
-    show("standard output" "${wanted_out}" "${got_out}")
-    string(REGEX MATCHALL "0a " table_lines "${table}")
-    list(LENGTH table_lines table_lines)
-    lines_of(out_lines "${got_out}")
-    set(number 0)
-    set(lines "")
-    foreach(line IN LISTS out_lines)
-        math(EXPR number "${number} + 1")
-        string(REGEX MATCHALL "${mark}" found "${line}")
-        foreach(one IN LISTS found)
-            list(APPEND lines ${number})
-        endforeach()
-    endforeach()
-    if(lines STREQUAL "")
-        set(lines "none")
-    endif()
-    list(JOIN lines ", " lines)
-    as_text(mark "${mark}")
-    set(where "; \"${mark}\" on lines of standard output: ${lines} (the table's: 1 to ${table_lines})")
+compare("standard error" "${work}/expected_stderr" "${work}/stderr")
+if(NOT status STREQUAL want_status)
+    list(APPEND failed "exit status")
 endif()
-show("standard error" "${wanted_err}" "${got_err}")
-message(NOTICE "exit status: ${status}, expected ${wanted_status}\n"
-               "\"pause\" runs: ${runs}, expected 1${where}\n"
+
+if(DEFINED prompt)
+    # Each "pause" printed the prompt once in standard output.
+    file(READ "${stdout}" out)
+    string(REPLACE "${prompt}" "" without "${out}")
+    string(LENGTH "${out}" out_length)
+    string(LENGTH "${without}" without_length)
+    string(LENGTH "${prompt}" prompt_length)
+    math(EXPR runs "(${out_length} - ${without_length}) / ${prompt_length}")
+else()
+    file(STRINGS "${work}/pause.log" calls)
+    list(LENGTH calls runs)
+endif()
+if(NOT runs EQUAL want_pause)
+    list(APPEND failed "\"pause\" runs")
+endif()
+
+message(NOTICE "exit status: ${status}, expected ${want_status}\n"
+               "\"pause\" runs: ${runs}, expected ${want_pause}\n"
                "the run's files: ${work}")
-list(JOIN failed ", " failed)
-message(FATAL_ERROR "vrh failed the \"${CASE}\" case: ${failed}")
+if(failed)
+    list(JOIN failed ", " failed)
+    message(FATAL_ERROR "vrh failed the \"${CASE}\" case: ${failed}")
+endif()
