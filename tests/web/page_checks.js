@@ -289,9 +289,13 @@ const columns = ["time (s)", "height (m)", "velocity (m/s)"];
 // Each line with its line end.
 const lines = (text) => text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
 
-// Fails with `what` and each of `offenders` on a line of its own, if there are any.
+// Fails with `what` and each of `offenders` on a line of its own, if there
+// are any: the first dozen, and how many more.
 function none(offenders, what) {
-    if (offenders.length) assert.fail(`${what}:\n${offenders.map((offender) => `  - ${offender}`).join("\n")}`);
+    if (!offenders.length) return;
+    const shown = offenders.slice(0, offenders.length > 12 ? 11 : 12).map((offender) => `  - ${offender}`);
+    if (shown.length < offenders.length) shown.push(`  - and ${offenders.length - shown.length} more`);
+    assert.fail(`${what}:\n${shown.join("\n")}`);
 }
 
 const round = (number) => Math.round(number * 10) / 10;

@@ -113,12 +113,29 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         };
         // The window is as much wider than the page's viewport as its frame
         // is; MiniBrowser's window keeps a width of its own at least, so the
-        // width reached is returned.
+        // width reached is returned. The window is resized after the driver
+        // answers: the page's width is read once it is the one asked for, or
+        // has not changed for half a second.
+        const settled = (want) => new Promise((resolve) => {
+            let timer;
+            const settle = () => {
+                clearTimeout(timer);
+                if (innerWidth === want) done();
+                else timer = setTimeout(done, 500);
+            };
+            const done = () => {
+                clearTimeout(timer);
+                removeEventListener("resize", settle);
+                resolve(innerWidth);
+            };
+            addEventListener("resize", settle);
+            settle();
+        });
         const setWidth = async (width) => {
             let frame = 0, inner;
             for (let tries = 0; tries < 3; ++tries) {
                 await command("POST", `${at}/window/rect`, { width: width + frame, height: 900 });
-                inner = await evaluate(() => innerWidth);
+                inner = await evaluate(settled, width);
                 if (inner === width) break;
                 frame += width - inner;
             }
