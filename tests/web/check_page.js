@@ -84,6 +84,7 @@ function keepToWork() {
 const screenshots = new Map();
 async function reported(error, session) {
     let where = `${about.name}, ${session.scheme}`, shot;
+    if (!session.browser) return new Error(`${where} (${about.name} did not start): ${error.message}`);
     try {
         const width = await session.browser.evaluate(() => innerWidth);
         where += `, ${width} px wide`;
@@ -106,8 +107,8 @@ async function reported(error, session) {
 
 // A check of the page in one scheme, as a test of that name; skipped once
 // the page could not be opened there.
-function step(session, name, check, options = {}) {
-    it(name, options, async (t) => {
+function step(session, name, check) {
+    it(name, async (t) => {
         if (!session.browser || !session.ready) return t.skip(session.why);
         try {
             await check(t);
@@ -136,8 +137,8 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
         browser.kill();
     });
 
-    it("the program runs to its end within 60 s of the page's opening, without a throw", { timeout: 120000 },
-       async (t) => {
+    it("the page runs the program to its end within 60 s, throwing, logging and asking for nothing on the way",
+       { timeout: 120000 }, async (t) => {
         if (!opened) return t.skip("the page is not there");
         session.why = `the page did not reach its end in the ${scheme} scheme`;
         session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
@@ -147,9 +148,10 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             await browser.open(opened.url);
             const endedAfter = await browser.waitFor(checks.ended, 60000).catch(async (error) => {
                 const found = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => problem.message);
-                throw new Error("the page did not reach its end (the program ended, the plot drawn, the page "
-                                + `loaded whole): ${error.message}; the page was at ${found}. Mend src/vrh.html `
-                                + "or the program: this shows where it stopped.");
+                throw new Error((error.fromPage ? error.message
+                    : "the page did not reach its end (the program ended, the plot drawn, the page loaded whole): "
+                      + error.message) + `\nThe page was at ${found}. Mend src/vrh.html or the program: this `
+                                       + "shows where it stopped.");
             });
             // A request made on the way out shows too.
             await browser.idle();

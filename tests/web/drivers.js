@@ -17,8 +17,8 @@
 //
 // The questions are functions that run in the page: they take only their
 // arguments, which, like what they return, must survive JSON. waitFor fails
-// at once when the page throws or logs an error, where the browser tells, and
-// at the deadline. The benchmark, which needs more of Chromium than this,
+// at once, with an error marked fromPage, when the page throws, logs an error
+// or makes a request that fails, where the browser tells; and at the deadline. The benchmark, which needs more of Chromium than this,
 // takes puppeteer's own browser from launch(<engine>, <program>, <profile>).
 "use strict";
 
@@ -79,7 +79,7 @@ async function startPuppeteer(engine, program, profile, scheme) {
     page.on("request", (request) => requests.push(request.url()));
     // Firefox's message names the error already, and the stack names it again.
     page.on("pageerror", (error) => problem("the page threw: "
-                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\1: )/, "")));
+                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\w*Error: )/, "")));
     page.on("console", (message) => {
         if (message.type() === "error" || message.type() === "assert") {
             problem("the page wrote an error to the console: " + message.text() + at(message.location()));
@@ -103,9 +103,10 @@ async function startPuppeteer(engine, program, profile, scheme) {
     }
     browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
     // What is waited for, or what the page throws or logs on the way, first.
+    const fromPage = (text) => Object.assign(new Error(text), { fromPage: true });
     const untilProblem = async (waiting) => {
-        if (problems.length) throw new Error(problems[0]);
-        const stop = new Promise((resolve, reject) => listeners.push((text) => reject(new Error(text))));
+        if (problems.length) throw fromPage(problems[0]);
+        const stop = new Promise((resolve, reject) => listeners.push((text) => reject(fromPage(text))));
         stop.catch(() => {});
         try {
             return await Promise.race([waiting, stop]);
