@@ -158,7 +158,7 @@ function layout() {
 // What each word and each mark of the plot looks like, from the styles as
 // laid out: its colour and the colour under it, as [r, g, b, alpha] in sRGB,
 // its size on screen (a word's font size, a line's width, a point's
-// diameter), and for a mark its box. The colour under a thing is what the
+// diameter), for a word what lies over it, and for a mark its box. The colour under a thing is what the
 // page paints there: the backgrounds of the elements it lies in, over the
 // canvas. Words clipped away whole (the data table for screen readers) and
 // elements not rendered are left out; so is the plot's grid, a faint guide
@@ -236,6 +236,31 @@ function looks() {
         return right - left < 1 || bottom - top < 1;
     };
     const visible = (element) => element.checkVisibility({ opacityProperty: true, visibilityProperty: true });
+    // The parts of an element's lines of words that show within the boxes
+    // they scroll in, in the document's coordinates.
+    const shownLines = (element, lines) => lines.flatMap(({ left, top, right, bottom }) => {
+        for (let at = element.parentElement; at && at !== body && at !== root; at = at.parentElement) {
+            const css = style(at), edge = at.getBoundingClientRect();
+            if (css.overflowX !== "visible") [left, right] = [Math.max(left, edge.left), Math.min(right, edge.right)];
+            if (css.overflowY !== "visible") [top, bottom] = [Math.max(top, edge.top), Math.min(bottom, edge.bottom)];
+        }
+        return right - left < 1 || bottom - top < 1 ? []
+            : [{ left: left + scrollX, top: top + scrollY, right: right + scrollX, bottom: bottom + scrollY }];
+    });
+    const overlap = (one, other) => Math.min(one.right, other.right) - Math.max(one.left, other.left) > 1
+                                    && Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 1;
+    // What lies over the middle of a line, scrolled into view, if it is not
+    // the element or what holds it, as a pointer would find it.
+    const [scrolledX, scrolledY] = [scrollX, scrollY];
+    const pointedAt = (element, lines) => {
+        for (const line of lines) {
+            scrollTo(scrolledX, line.top - 50);
+            const over = document.elementFromPoint((line.left + line.right) / 2 - scrollX,
+                                                   (line.top + line.bottom) / 2 - scrollY);
+            if (over && !element.contains(over) && !over.contains(element)) return place(over) + name(over);
+        }
+        return null;
+    };
 
     // Each element that holds words, once, with its first words.
     const words = [];
@@ -253,9 +278,30 @@ function looks() {
         const css = style(element);
         const colour = rgba(svgText ? css.fill : css.color);
         colour[3] *= opacity(element) * (svgText ? parseFloat(css.fillOpacity) : 1);
+        const lines = shownLines(element, svgText ? [rect] : Array.from(element.childNodes)
+            .filter((child) => child.nodeType === Node.TEXT_NODE).flatMap((child) => {
+                range.selectNodeContents(child);
+                return Array.from(range.getClientRects());
+            }));
         words.push({ element: place(element) + name(element), text: element.textContent.trim().replace(/\s+/g, " "),
-                     size: parseFloat(css.fontSize) * scaleOf(element), colour, background: under(element) });
+                     size: parseFloat(css.fontSize) * scaleOf(element), colour, background: under(element),
+                     over: [], node: element, lines });
     }
+    // Over a word outside the plot: another word, the plot, or what a pointer finds there.
+    const plot = document.getElementById("plot");
+    const plotBox = plot && shownLines(plot, [plot.getBoundingClientRect()]);
+    for (const word of words.filter((one) => !one.node.closest("#plot"))) {
+        const apart = (other) => !word.node.contains(other.node) && !other.node.contains(word.node);
+        word.over.push(...words.filter((other) => other !== word && apart(other)
+                                                  && word.lines.some((line) => other.lines.some((o) => overlap(line, o))))
+            .map((other) => `${other.element} "${other.text.slice(0, 20)}"`));
+        if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0]))) word.over.push("the plot, svg#plot");
+        const pointed = word.over.length ? null : pointedAt(word.node, word.lines);
+        if (pointed) word.over.push(pointed);
+    }
+    // What survives JSON.
+    const said = words.map(({ node, lines, ...word }) => word);
+    scrollTo(scrolledX, scrolledY);
 
     // Each mark of the plot: a line is seen by its stroke, a point by its fill
     // or, without one, its stroke.
@@ -272,7 +318,7 @@ function looks() {
         return { element: place(element) + name(element), shown: visible(element), colour, size,
                  background: under(element), box: { left, top, right, bottom } };
     });
-    return { words, marks };
+    return { words: said, marks };
 }
 
 // What the page answers is judged here, in Node.js. Each check throws
@@ -531,12 +577,13 @@ const layoutChecks = [
              "marks of the plot that a reader cannot make out");
     }],
     ["every word on the page can be read: "
-     + `${smallestWord} px or more on screen, 4.5:1 or more against its background`, (layout, { looks }) => {
+     + `${smallestWord} px or more on screen, 4.5:1 or more against its background, nothing over it`, (layout, { looks }) => {
         none(looks.words.flatMap((word) => {
             const faults = [];
             if (word.size < smallestWord - 0.01) faults.push(`${round(word.size)} px, under ${smallestWord} px`);
             const { ratio, says } = against(word.colour, word.background);
             if (ratio < 4.5) faults.push(`contrast ${says}, under 4.5:1`);
+            if (word.over.length) faults.push(`${word.over.join(", ")} over it`);
             const text = word.text.length > 30 ? word.text.slice(0, 29) + "…" : word.text;
             return faults.length ? [`${word.element} "${text}": ${faults.join("; ")}`] : [];
         }), "words that a reader cannot read");
