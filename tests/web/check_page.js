@@ -82,14 +82,14 @@ function keepToWork() {
 // of the page as it was then, saved once for each of them in the work
 // folder, before what the check says.
 const screenshots = new Map();
-async function reported(error, session) {
-    let where = `${about.name}, ${session.scheme}`, shot;
-    if (!session.browser) return new Error(`${where} (${about.name} did not start): ${error.message}`);
+async function reported(error, visit) {
+    let where = `${about.name}, ${visit.scheme}`, shot;
+    if (!visit.browser) return new Error(`${where} (${about.name} did not start): ${error.message}`);
     try {
-        const width = await session.browser.evaluate(() => innerWidth);
+        const width = await visit.browser.evaluate(() => innerWidth);
         where += `, ${width} px wide`;
-        const file = path.join(work, `${engine}-${session.scheme}-${width}px.png`);
-        if (!screenshots.has(file)) screenshots.set(file, session.browser.screenshot(file));
+        const file = path.join(work, `${engine}-${visit.scheme}-${width}px.png`);
+        if (!screenshots.has(file)) screenshots.set(file, visit.browser.screenshot(file));
         await screenshots.get(file);
         shot = `the page as it was: ${file}`;
     } catch (problem) {
@@ -107,13 +107,13 @@ async function reported(error, session) {
 
 // A check of the page in one scheme, as a test of that name; skipped once
 // the page could not be opened there.
-function step(session, name, check) {
+function step(visit, name, check) {
     it(name, async (t) => {
-        if (!session.browser || !session.ready) return t.skip(session.why);
+        if (!visit.browser || !visit.ready) return t.skip(visit.why);
         try {
             await check(t);
         } catch (error) {
-            throw await reported(error, session);
+            throw await reported(error, visit);
         }
     });
 }
@@ -127,9 +127,9 @@ it("the page is the one its .sha256 file names", (t) => {
 });
 
 for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme`, () => {
-    const session = { scheme, browser: null, ready: false, why: "the page was not opened" };
+    const visit = { scheme, browser: null, ready: false, why: "the page was not opened" };
     after(async () => {
-        const browser = session.browser;
+        const browser = visit.browser;
         if (!browser) return;
         const closing = browser.close();
         closing.catch(() => {});
@@ -140,10 +140,10 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
     it("the page runs the program to its end within 60 s, throwing, logging and asking for nothing on the way",
        { timeout: 120000 }, async (t) => {
         if (!opened) return t.skip("the page is not there");
-        session.why = `the page did not reach its end in the ${scheme} scheme`;
-        session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
+        visit.why = `the page did not reach its end in the ${scheme} scheme`;
+        visit.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
                                                                  xvfbRun, scheme });
-        const { browser } = session;
+        const { browser } = visit;
         try {
             await browser.open(opened.url);
             const endedAfter = await browser.waitFor(checks.ended, 60000).catch(async (error) => {
@@ -155,35 +155,35 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             });
             // A request made on the way out shows too.
             await browser.idle();
-            session.shown = await browser.evaluate(checks.shown);
-            session.ready = true;
+            visit.shown = await browser.evaluate(checks.shown);
+            visit.ready = true;
             t.diagnostic(`${browser.version}: the program ran to its end ${Math.round(endedAfter)} ms after the `
                          + "page was opened");
         } catch (error) {
-            throw await reported(error, session);
+            throw await reported(error, visit);
         }
     });
-    step(session, `the page is shown in the ${scheme} colour scheme`, () => {
-        assert.strictEqual(session.shown.scheme, scheme,
+    step(visit, `the page is shown in the ${scheme} colour scheme`, () => {
+        assert.strictEqual(visit.shown.scheme, scheme,
                            `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
     });
     for (const [name, check] of checks.pageChecks) {
-        step(session, name, () => check(session.shown, { expected, version }));
+        step(visit, name, () => check(visit.shown, { expected, version }));
     }
     if (engine === "chromium") {
-        step(session, "Chromium's accessibility tree holds the data table and the figure named by its caption",
-             async () => checks.accessibility(await session.browser.accessibility(), session.shown));
+        step(visit, "Chromium's accessibility tree holds the data table and the figure named by its caption",
+             async () => checks.accessibility(await visit.browser.accessibility(), visit.shown));
     }
 
     for (const width of [320, 390, 500, 768, 1280]) describe(`${width} px wide`, () => {
         const at = {};
-        step(session, `the page is laid out ${width} px wide`, async (t) => {
-            const reached = await session.browser.setWidth(width);
+        step(visit, `the page is laid out ${width} px wide`, async (t) => {
+            const reached = await visit.browser.setWidth(width);
             // Laid out anew, after the next frame.
-            await session.browser.evaluate(() => new Promise((resolve) =>
+            await visit.browser.evaluate(() => new Promise((resolve) =>
                 requestAnimationFrame(() => requestAnimationFrame(resolve))));
-            at.layout = await session.browser.evaluate(checks.layout);
-            at.looks = await session.browser.evaluate(checks.looks);
+            at.layout = await visit.browser.evaluate(checks.layout);
+            at.looks = await visit.browser.evaluate(checks.looks);
             if (reached !== width && engine === "webkit") {
                 t.skip(`WebKit's window is no narrower than ${reached} px: the checks below are made at ${reached} px`);
             } else {
@@ -191,19 +191,19 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             }
         });
         for (const [name, check] of checks.layoutChecks) {
-            step(session, name, () => {
+            step(visit, name, () => {
                 if (!at.layout) assert.fail(`the page could not be laid out at ${width} px`);
-                check(at.layout, { looks: at.looks, shown: session.shown });
+                check(at.layout, { looks: at.looks, shown: visit.shown });
             });
         }
     });
 
-    step(session, "the page asks for nothing but itself and the data it holds (data: URLs)", () => {
-        const others = session.browser.requests.filter((request) => request !== opened.url && !request.startsWith("data:"));
+    step(visit, "the page asks for nothing but itself and the data it holds (data: URLs)", () => {
+        const others = visit.browser.requests.filter((request) => request !== opened.url && !request.startsWith("data:"));
         assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
     });
-    step(session, "the page throws nothing and logs no error", (t) => {
-        if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
-        assert.deepStrictEqual(session.browser.problems, [], "the page threw or logged an error (+ actual)");
+    step(visit, "the page throws nothing and logs no error", (t) => {
+        if (!visit.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
+        assert.deepStrictEqual(visit.browser.problems, [], "the page threw or logged an error (+ actual)");
     });
 });

@@ -24,7 +24,8 @@ function prepare(page, work) {
     const bytes = read(page);
     const hash = crypto.createHash("sha256").update(bytes).digest("hex");
     const recorded = read(page + ".sha256", "utf8");
-    assert.strictEqual(recorded, `${hash}  ${name}\n`, `${name}.sha256 does not hold the page's SHA-256 (${hash})`);
+    assert.ok(recorded === `${hash}  ${name}\n`,
+              `${name}.sha256 does not hold the page's SHA-256 (${hash}): it holds ${JSON.stringify(recorded)}`);
     fs.rmSync(work, { recursive: true, force: true });
     fs.mkdirSync(path.join(work, "alone"), { recursive: true });
     const copy = path.join(work, "alone", name);
