@@ -1,21 +1,25 @@
 // The three browsers that the page's tests open it in, behind one interface:
 // Chromium (DevTools protocol) and Firefox (WebDriver BiDi) through
-// puppeteer-core, WebKit through webkit.js.
+// puppeteer-core, WebKit through webkit.js. Each opens the page in the colour
+// scheme it is given, light or dark.
 //
-//   const browser = await start(<engine>, <program>, { profile, xvfbRun });
+//   const browser = await start(<engine>, <program>, { profile, xvfbRun, scheme });
 //   await browser.open(<url>);                      // fails at once if it cannot be opened
 //   const value = await browser.evaluate(<function>, ...<arguments>);
-//   const ms = await waitFor(browser, <function>, <deadline in ms>, <state function>);
+//   const answer = await browser.waitFor(<function>, <deadline in ms>);  // its first truthy answer
+//   await browser.idle();                           // no request for half a second
 //   const px = await browser.setWidth(<px>);        // the width that the page is laid out at
+//   await browser.screenshot(<file>);               // the page as it is now, as PNG
 //   browser.requests, browser.problems              // what the page asked for, threw and logged
 //                                                   // (problems: null where the browser cannot tell)
 //   await browser.accessibility?.();                // Chromium only: its accessibility tree
 //   await browser.close();  browser.kill();
 //
 // The questions are functions that run in the page: they take only their
-// arguments, which, like what they return, must survive JSON. The benchmark,
-// which needs more of Chromium than this, takes puppeteer's own browser from
-// launch(<engine>, <program>, <profile>).
+// arguments, which, like what they return, must survive JSON. waitFor fails
+// at once, with an error marked fromPage, when the page throws, logs an error
+// or makes a request that fails, where the browser tells; and at the deadline. The benchmark, which needs more of Chromium than this,
+// takes puppeteer's own browser from launch(<engine>, <program>, <profile>).
 "use strict";
 
 const engines = {
@@ -35,11 +39,9 @@ function library() {
     }
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // Chromium or Firefox as puppeteer-core starts it: headless, with a profile
-// of its own in `profile`.
-function launch(engine, program, profile) {
+// of its own in `profile`; Firefox shows pages in `scheme`, light unless told.
+function launch(engine, program, profile, scheme = "light") {
     const puppeteer = library();
     if (!puppeteer) throw new Error("puppeteer-core is not installed: configure again, online, with npm");
     const chromium = engine === "chromium";
@@ -55,14 +57,17 @@ function launch(engine, program, profile) {
             "network.proxy.type": 1, "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9,
             "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9, "network.proxy.no_proxies_on": "",
             "network.proxy.allow_hijacking_localhost": true, "network.dns.disablePrefetch": true,
+            // What pages are told of the reader's colour scheme: 0 dark, 1 light.
+            "layout.css.prefers-color-scheme.content-override": scheme === "dark" ? 0 : 1,
         },
     });
 }
 
-async function startPuppeteer(engine, program, profile) {
+async function startPuppeteer(engine, program, profile, scheme) {
     const chromium = engine === "chromium";
-    const browser = await launch(engine, program, profile);
+    const browser = await launch(engine, program, profile, scheme);
     const page = await browser.newPage();
+    if (chromium) await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
     const version = await browser.version();
     const requests = [], problems = [], listeners = [];
     const problem = (text) => {
@@ -74,7 +79,7 @@ async function startPuppeteer(engine, program, profile) {
     page.on("request", (request) => requests.push(request.url()));
     // Firefox's message names the error already, and the stack names it again.
     page.on("pageerror", (error) => problem("the page threw: "
-                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\1: )/, "")));
+                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\w*Error: )/, "")));
     page.on("console", (message) => {
         if (message.type() === "error" || message.type() === "assert") {
             problem("the page wrote an error to the console: " + message.text() + at(message.location()));
@@ -97,19 +102,26 @@ async function startPuppeteer(engine, program, profile) {
         });
     }
     browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
+    // What is waited for, or what the page throws or logs on the way, first.
+    const fromPage = (text) => Object.assign(new Error(text), { fromPage: true });
+    const untilProblem = async (waiting) => {
+        if (problems.length) throw fromPage(problems[0]);
+        const stop = new Promise((resolve, reject) => listeners.push((text) => reject(fromPage(text))));
+        stop.catch(() => {});
+        try {
+            return await Promise.race([waiting, stop]);
+        } finally {
+            listeners.length = 0;
+        }
+    };
     return {
         version, requests, problems,
-        async open(url) {
-            // The first of: the document parsed, or what the page throws on the way.
-            const stop = new Promise((resolve, reject) => listeners.push((text) => reject(new Error(text))));
-            stop.catch(() => {});
-            try {
-                await Promise.race([page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 }), stop]);
-            } finally {
-                listeners.length = 0;
-            }
-        },
+        open: (url) => untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 })),
         evaluate: (question, ...args) => page.evaluate(question, ...args),
+        waitFor: (question, deadline) => untilProblem(
+            page.waitForFunction(question, { timeout: deadline }).then((handle) => handle.jsonValue())),
+        idle: () => page.waitForNetworkIdle({ idleTime: 500, timeout: 30000 }),
+        screenshot: (file) => page.screenshot({ path: file, fullPage: true }),
         async setWidth(width) {
             await page.setViewport({ width, height: 900 });
             return width;
@@ -123,34 +135,9 @@ async function startPuppeteer(engine, program, profile) {
     };
 }
 
-async function start(engine, program, { profile, xvfbRun }) {
-    if (engine === "webkit") return require("./webkit").start(program, xvfbRun);
-    return startPuppeteer(engine, program, profile);
+async function start(engine, program, { profile, xvfbRun, scheme }) {
+    if (engine === "webkit") return require("./webkit").start(program, xvfbRun, scheme);
+    return startPuppeteer(engine, program, profile, scheme);
 }
 
-// Asks the question again every 50 ms until its answer is truthy, and gives
-// that answer. Stops at once when the page throws or logs an error, and at
-// the deadline says what `state`, another question, found.
-async function waitFor(browser, question, deadline, state) {
-    const end = Date.now() + deadline;
-    for (;;) {
-        if (browser.problems?.length) throw new Error(browser.problems[0]);
-        let answer;
-        try {
-            answer = await browser.evaluate(question);
-        } catch (error) {
-            // A question asked while the page replaces the one before is asked again.
-            if (!/Execution context was destroyed|Cannot find context|navigat/i.test(error.message)) throw error;
-        }
-        if (answer) return answer;
-        if (Date.now() > end) {
-            const found = await browser.evaluate(state).then(JSON.stringify, (error) => error.message);
-            throw new Error(`${deadline / 1000} s went by, and ${browser.problems ? "nothing was thrown or logged"
-                            : "this browser does not say what the page threw (web.page and web.page.firefox do)"}; `
-                            + `the page was at ${found}`);
-        }
-        await sleep(50);
-    }
-}
-
-module.exports = { engines, library, launch, start, waitFor };
+module.exports = { engines, library, launch, start };

@@ -3,7 +3,8 @@
 // (check_page.js webkit), behind the interface that drivers.js describes. It
 // speaks W3C WebDriver over HTTP with Node.js's own fetch: no library drives
 // WebKitGTK's WebDriver better. WebDriver does not tell what a page throws or
-// logs, so `problems` is null.
+// logs, so `problems` is null. Its dark scheme is GTK's dark theme, which
+// WebKitGTK tells pages as their reader's colour scheme.
 //
 // The browser's proxy is a listener of this module's own on the loopback
 // address, which answers nothing: no host name is resolved, nothing leaves the
@@ -11,6 +12,7 @@
 // but its own file and its data: URLs.
 "use strict";
 const { spawn } = require("child_process");
+const fs = require("fs");
 const net = require("net");
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -26,31 +28,38 @@ function freePort() {
 }
 
 // The proxy: what each connection asks for, then the connection is closed
-// unanswered. For an https: URL, WebKit opens its connection to the proxy with
-// TLS, and where the request was going cannot be read.
+// unanswered; `idle` waits for half a second with no connection. For an https:
+// URL, WebKit opens its connection to the proxy with TLS, and where the request
+// was going cannot be read.
 function recordingProxy(requests) {
+    let last = Date.now();
     return new Promise((resolve, reject) => {
         const server = net.createServer((connection) => {
+            last = Date.now();
             connection.once("data", (data) => {
                 requests.push(data[0] === 0x16 ? "an https: request, its address encrypted"
                                                : data.toString("latin1").split(/\r?\n/)[0]);
                 connection.destroy();
             }).on("error", () => {});
         }).on("error", reject).listen(0, "127.0.0.1", () => resolve(server));
+        server.idle = async () => {
+            for (let quiet; (quiet = Date.now() - last) < 500;) await sleep(500 - quiet);
+        };
     });
 }
 
-async function start(driverProgram, xvfbRun) {
+async function start(driverProgram, xvfbRun, scheme = "light") {
     const requests = [];
     const proxy = await recordingProxy(requests);
     const proxyAddress = `127.0.0.1:${proxy.address().port}`;
     const port = await freePort();
     // A process group of its own, so that the X server, the driver and the
-    // browser all end with it. Not sandboxed, as Chromium in web.page is not:
+    // browser all end with it. Not sandboxed, as Chromium in web.page.chromium is not:
     // a container may not let bubblewrap make its namespaces.
     const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1280x1024x24", driverProgram, `--port=${port}`],
                          { detached: true, stdio: ["ignore", "pipe", "pipe"],
-                           env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" } });
+                           env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1",
+                                  GTK_THEME: scheme === "dark" ? "Adwaita:dark" : "Adwaita" } });
     let said = "", exited = null;
     driver.stdout.on("data", (data) => { said += data; });
     driver.stderr.on("data", (data) => { said += data; });
@@ -104,16 +113,60 @@ async function start(driverProgram, xvfbRun) {
         };
         // The window is as much wider than the page's viewport as its frame
         // is; MiniBrowser's window keeps a width of its own at least, so the
-        // width reached is returned.
+        // width reached is returned. The window is resized after the driver
+        // answers: the page's width is read once it is the one asked for, or
+        // has not changed for half a second.
+        const settled = (want) => new Promise((resolve) => {
+            let timer;
+            const settle = () => {
+                clearTimeout(timer);
+                if (innerWidth === want) done();
+                else timer = setTimeout(done, 500);
+            };
+            const done = () => {
+                clearTimeout(timer);
+                removeEventListener("resize", settle);
+                resolve(innerWidth);
+            };
+            addEventListener("resize", settle);
+            settle();
+        });
         const setWidth = async (width) => {
             let frame = 0, inner;
             for (let tries = 0; tries < 3; ++tries) {
                 await command("POST", `${at}/window/rect`, { width: width + frame, height: 900 });
-                inner = await evaluate(() => innerWidth);
+                inner = await evaluate(settled, width);
                 if (inner === width) break;
                 frame += width - inner;
             }
             return inner;
+        };
+        // The answer, once truthy, asked again at each change of the document
+        // and of its readiness, within the script's timeout.
+        const waitFor = async (question, deadline) => {
+            const waiter = `const question = ${question};
+                return new Promise((resolve) => {
+                    const check = () => {
+                        const answer = question();
+                        if (!answer) return;
+                        observer.disconnect();
+                        document.removeEventListener("readystatechange", check);
+                        resolve(answer);
+                    };
+                    const observer = new MutationObserver(check);
+                    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+                    document.addEventListener("readystatechange", check);
+                    check();
+                });`;
+            await command("POST", `${at}/timeouts`, { script: deadline });
+            try {
+                return await command("POST", `${at}/execute/sync`, { script: waiter, args: [] });
+            } catch (error) {
+                if (error.webdriver !== "script timeout") throw error;
+                throw new Error(`${deadline / 1000} s went by (and WebDriver does not say what the page threw)`);
+            } finally {
+                await command("POST", `${at}/timeouts`, { script: 30000 });
+            }
         };
         return {
             version,
@@ -121,6 +174,11 @@ async function start(driverProgram, xvfbRun) {
             problems: null,
             open: (url) => command("POST", `${at}/url`, { url }),
             evaluate,
+            waitFor,
+            idle: () => proxy.idle(),
+            async screenshot(file) {
+                fs.writeFileSync(file, Buffer.from(await command("GET", `${at}/screenshot`), "base64"));
+            },
             setWidth,
             async close() {
                 await command("DELETE", at).catch(() => {});
