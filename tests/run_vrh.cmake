@@ -81,14 +81,14 @@ execute_process(COMMAND ${command} INPUT_FILE ${null_device} OUTPUT_FILE "${stdo
 
 # Appends `what` to `failed` where file `actual` differs from file `expected`, and shows how.
 set(failed "")
+find_program(SED sed)
+find_program(DIFF diff)
 function(compare what expected actual)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${expected}" "${actual}" RESULT_VARIABLE differ)
     if(differ EQUAL 0)
         return()
     endif()
     set(failed ${failed} "${what}" PARENT_SCOPE)
-    find_program(SED sed)
-    find_program(DIFF diff)
     if(SED AND DIFF)
         execute_process(COMMAND "${SED}" -n l "${expected}" OUTPUT_FILE "${expected}.listing")
         execute_process(COMMAND "${SED}" -n l "${actual}" OUTPUT_FILE "${actual}.listing")
