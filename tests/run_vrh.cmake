@@ -10,7 +10,8 @@
 #
 # cmake -E compare_files decides. Where sed and diff are found, `diff -u` shows what
 # differs over `sed -n l` listings of both files, in which a tab is \t, a carriage return
-# \r and each line end $. A run leaves its files in run_vrh-<case>/ here.
+# \r and each line end $. A run leaves its files in run_vrh-<case>/ here. Its report
+# starts with the case's row, as <file>:<line>:, where an editor or a terminal finds it.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -25,12 +26,22 @@ function(vrh_case name stdout line_end stderr status pause where)
         set(want_args "${ARGN}" PARENT_SCOPE)
     endif()
 endfunction()
-include("${CMAKE_CURRENT_LIST_DIR}/run_vrh_cases.cmake")
+set(rows "${CMAKE_CURRENT_LIST_DIR}/run_vrh_cases.cmake")
+include("${rows}")
 if(NOT DEFINED VRH OR NOT DEFINED want_stdout)
     list(JOIN cases ", " cases)
     message(FATAL_ERROR "run_vrh.cmake: give -DVRH=<program> and -DCASE=<case>, a row of run_vrh_cases.cmake: "
                         "${cases} (CASE is \"${CASE}\")")
 endif()
+# The row, as <file>:<line>: a function cannot learn the line it is called from, so the
+# line is counted from the top of the file to the row that names the case.
+file(READ "${rows}" text)
+string(REGEX MATCH "(^|\n)vrh_case\\( *${CASE}[ )]" found "${text}")
+string(FIND "${text}" "${found}" at)
+string(SUBSTRING "${text}" 0 ${at} above)
+string(REGEX REPLACE "[^\n]" "" above "${found}${above}")
+string(LENGTH "x${above}" line)  # one more than the line ends above it
+set(row "${rows}:${line}")
 
 set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
 file(REMOVE_RECURSE "${work}")
@@ -79,8 +90,10 @@ endif()
 execute_process(COMMAND ${command} INPUT_FILE ${null_device} OUTPUT_FILE "${stdout}" ERROR_FILE "${work}/stderr"
                 RESULT_VARIABLE status TIMEOUT 120)
 
-# Appends `what` to `failed` where file `actual` differs from file `expected`, and shows how.
+# Appends `what` to `failed` where file `actual` differs from file `expected`, and how to
+# `shown`.
 set(failed "")
+set(shown "")
 find_program(SED sed)
 find_program(DIFF diff)
 function(compare what expected actual)
@@ -93,23 +106,22 @@ function(compare what expected actual)
         execute_process(COMMAND "${SED}" -n l "${expected}" OUTPUT_FILE "${expected}.listing")
         execute_process(COMMAND "${SED}" -n l "${actual}" OUTPUT_FILE "${actual}.listing")
         execute_process(COMMAND "${DIFF}" -u -L "${what}, expected" -L "${what}, came"
-                                "${expected}.listing" "${actual}.listing" OUTPUT_VARIABLE shown)
-        message(NOTICE "${shown}")
+                                "${expected}.listing" "${actual}.listing" OUTPUT_VARIABLE listing)
+        string(APPEND shown "${listing}\n")
     else()
-        message(NOTICE "${what} differs: compare ${actual} with what was expected, ${expected}\n")
+        string(APPEND shown "${what} differs: compare ${actual} with what was expected, ${expected}\n\n")
     endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files --ignore-eol "${expected}" "${actual}"
                     RESULT_VARIABLE differ)
     if(differ EQUAL 0)
-        message(NOTICE "${what}: they differ only in their line ends (LF or CR LF).\n")
+        string(APPEND shown "${what}: they differ only in their line ends (LF or CR LF).\n\n")
     endif()
+    set(shown "${shown}" PARENT_SCOPE)
 endfunction()
 
 list(TRANSFORM command PREPEND "\"")
 list(TRANSFORM command APPEND "\"")
 list(JOIN command " " command)
-message(NOTICE "vrh ran the \"${CASE}\" case of tests/run_vrh_cases.cmake as\n"
-               "  ${env}${command} <${null_device}${redirect}\n")
 if(want_stdout STREQUAL "file")
     compare("standard output" "${work}/expected_stdout" "${stdout}")
 endif()
@@ -134,10 +146,24 @@ if(NOT runs EQUAL want_pause)
     list(APPEND failed "\"pause\" runs")
 endif()
 
-message(NOTICE "exit status: ${status}, expected ${want_status}\n"
+if(failed)
+    list(JOIN failed ", " failed)
+    set(outcome "vrh failed the \"${CASE}\" case: ${failed}")
+else()
+    set(outcome "vrh passed the \"${CASE}\" case")
+endif()
+message(NOTICE "${row}: ${outcome}\n"
+               "It ran as\n"
+               "  ${env}${command} <${null_device}${redirect}\n\n"
+               "${shown}"
+               "exit status: ${status}, expected ${want_status}\n"
                "\"pause\" runs: ${runs}, expected ${want_pause}\n"
                "the run's files: ${work}")
 if(failed)
-    list(JOIN failed ", " failed)
-    message(FATAL_ERROR "vrh failed the \"${CASE}\" case: ${failed}")
+    # cmake -P exits non-zero only on an error, which CMake heads with this script's own
+    # line; from CMake 3.29 on, the report above, led by the row, stands alone.
+    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+        cmake_language(EXIT 1)
+    endif()
+    message(FATAL_ERROR "${row}: ${outcome}")
 endif()
