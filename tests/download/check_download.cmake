@@ -5,7 +5,7 @@
 #         -P check_download.cmake
 #
 # Checks:
-#   unpack    the archive matches its .sha256 file; it is unpacked, alone, into UNPACKED
+#   unpack    the archive matches its .sha256 file (sha256sum -c); it is unpacked, alone, into UNPACKED
 #   contents  it holds the program and the folders above it, nothing more
 #   stripped  the program has no symbol table
 #   linked    (Linux) the program is statically linked
@@ -44,19 +44,25 @@ function(run_tool tool variable)
 endfunction()
 
 if(CHECK STREQUAL "unpack")
-    file(SHA256 "${ARCHIVE}" hash)
-    file(READ "${ARCHIVE}.sha256" recorded)
-    if(NOT recorded STREQUAL "${hash}  ${archive_name}\n")
-        string(REPLACE "\r" "\\r" recorded "${recorded}")
-        string(REPLACE "\n" "\\n" recorded "${recorded}")
-        message(FATAL_ERROR "${archive_name}.sha256 does not match the archive: it holds\n  ${recorded}\n"
-                            "where, in sha256sum's form, the archive gives\n  ${hash}  ${archive_name}\\n\n"
+    # Checked as a user checks a download: sha256sum -c, in the archive's folder.
+    find_program(SHA256SUM sha256sum)
+    if(NOT SHA256SUM)
+        message(FATAL_ERROR "The unpack check needs sha256sum (GNU coreutils), which is not on PATH.")
+    endif()
+    execute_process(COMMAND "${SHA256SUM}" -c "${archive_name}.sha256" WORKING_DIRECTORY "${build}"
+                    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${archive_name} does not match its .sha256 file: `sha256sum -c ${archive_name}.sha256`, "
+                            "run in ${build}, said\n${said}"
                             "Build the package target again: cmake --build \"${build}\" --target package.")
     endif()
     file(REMOVE_RECURSE "${UNPACKED}")
     file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${UNPACKED}")
     file(SIZE "${ARCHIVE}" size)
-    message(STATUS "${archive_name}: ${size} bytes, SHA-256 ${hash}")
+    file(STRINGS "${ARCHIVE}.sha256" recorded REGEX "^[0-9a-f]+ " LIMIT_COUNT 1)
+    string(REGEX REPLACE " .*" "" hash "${recorded}")
+    string(STRIP "${said}" said)
+    message(STATUS "sha256sum -c: ${said} (${size} bytes, SHA-256 ${hash})")
 
 elseif(CHECK STREQUAL "contents")
     set(wanted "${PROGRAM}")
