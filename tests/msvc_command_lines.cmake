@@ -82,7 +82,7 @@ foreach(t RANGE ${last_target})
     endif()
     math(EXPR last_group "${groups} - 1")
     foreach(g RANGE 0 ${last_group})
-        if(g GREATER last_group)  # RANGE 0 -1 still gives 0
+        if(g GREATER last_group)  # RANGE 0 -1 runs too, for 0 and -1
             break()
         endif()
         string(JSON language GET "${json}" compileGroups ${g} language)
