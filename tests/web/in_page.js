@@ -334,8 +334,12 @@
                  underContent: under(main ?? body) };
     }
 
-    // Everything the checks at one width need.
-    const snapshot = () => ({ shown: shown(), layout: layout(), looks: looks() });
+    // Everything the checks at one width need, or the parts named. As
+    // JSON, because WebDriver BiDi hands an object that is answered twice
+    // (a colour shared by two words) over only once.
+    const answers = { shown, layout, looks };
+    const snapshot = (parts = Object.keys(answers)) =>
+        JSON.parse(JSON.stringify(Object.fromEntries(parts.map((part) => [part, answers[part]()]))));
 
     // The page's Content-Security-Policy at work: an outside script and an
     // image from another origin, added to the page now, and what the policy

@@ -551,8 +551,8 @@ const axeTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-p
 // violation, by rule and element.
 function noViolations(judged) {
     assertNoFaults(judged.violations.flatMap((rule) => rule.nodes.map((node) =>
-        `${rule.id} (${rule.impact}: ${rule.help}) at ${node.target}${node.summary
-            ? ": " + node.summary.replace(/\s+/g, " ").trim() : ""}`)),
+        `${rule.id} (${rule.impact}: ${rule.help}) at ${node.target}${node.summary ? ": " + node.summary
+            .replace(/^Fix (any|all) of the following:\s*/, "").replace(/\s+/g, " ").trim() : ""}`)),
     `axe-core ${judged.version} finds violations of WCAG 2.2 A/AA or best practice`);
 }
 
