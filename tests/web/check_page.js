@@ -287,19 +287,29 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
                                    "the page threw or logged an error (+ actual)");
         }));
-        if (scripts === "on") {
-            it("its Content-Security-Policy refuses an outside script and an image from another origin, added on purpose",
-               judged(where, async (t) => {
-                   const { tried, outcomes, events } = await session.browser.evaluate(() => window.__vrhTests.refused());
-                   for (const event of events) {
-                       t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
-                   }
-                   // Some engines name only the origin of what they refuse.
-                   const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)
-                                                                         && url.startsWith(event.blockedURI)));
-                   assert.deepStrictEqual(unrefused, [], "the page's Content-Security-Policy did not refuse these "
-                                          + `(+ actual), which were added to it on purpose; they ${outcomes.join(", ")}`);
-               }));
-        }
+    });
+
+    // Last, as what the policy refuses is reported as an error, and late, in some engines.
+    describe("with an outside script and an image from another origin added on purpose", () => {
+        const visit = { scheme, scripts: "on", width: null };
+        const where = () => ({ ...visit, browser: session.browser });
+        before(async () => {
+            try {
+                await session.browser.open(opened.url);
+                await session.browser.waitFor(checks.ended, 60000);
+                await session.browser.inject(inPage);
+            } catch (error) {
+                throw await reported(error, where);
+            }
+        }, { timeout: 120000 });
+        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, async (t) => {
+            const { tried, outcomes, events } = await session.browser.evaluate(() => window.__vrhTests.refused());
+            for (const event of events) t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
+            // Some engines name only the origin of what they refuse.
+            const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)
+                                                                  && url.startsWith(event.blockedURI)));
+            assert.deepStrictEqual(unrefused, [], "the page's Content-Security-Policy did not refuse these (+ actual), "
+                                   + `which were added to it on purpose; they ${outcomes.join(", ")}`);
+        }));
     });
 });
