@@ -24,14 +24,21 @@
 // scripts and width, and the file of a screenshot of the page as it was then,
 // in the work folder; nothing is saved when all pass.
 //
-// WebKit's window is no narrower than about 447 px: narrower, the page is laid
-// out there in a frame of the width (webkit.js). WebDriver does not tell
-// WebKit's test what a page throws: a page that throws before its end is seen
-// there as one that never reaches it. Nor does any engine see a request made
-// after half a second without one, once the program has ended, nor a last
-// line of standard error without a line end, which Emscripten never hands on.
-// What an engine cannot do (print, in WebKit) its report says, as a skipped
-// check, and the other engines judge.
+// WebKit's window is no narrower than about 447 px: from the first width it
+// cannot reach on, the page is laid out there in a frame of the width, in a
+// wider window (webkit.js). WebDriver does not tell WebKit's test what a page
+// throws: a page that throws before its end is seen there as one that never
+// reaches it. Nor does any engine see a request made after half a second
+// without one, once the program has ended, nor a last line of standard error
+// without a line end, which Emscripten never hands on. What an engine's
+// driver cannot do its report says, as a skipped check, and the other engines
+// judge: Chromium and Firefox print the page to PDF, WebKitWebDriver cannot;
+// only Chromium lays it out for print (WebDriver BiDi emulates no media type).
+//
+// axe-core, injected like in_page.js, judges the page at a phone's and a
+// desktop's width against WCAG 2.2 A/AA and best practice; what it cannot
+// decide (the contrast of words drawn in SVG) it lists in the report, and the
+// page's own checks judge.
 //
 // Where the browser, xvfb-run or the tests' library (puppeteer-core and
 // axe-core, which the test web.library installs) is missing, the test says
@@ -97,6 +104,8 @@ const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const expected = fs.readFileSync(expectedTable, "utf8");
 const widths = [320, 390, 500, 768, 1280];
 const axeWidths = [320, 1280];  // a phone's and a desktop's
+// Between those widths, no sideways scrolling either: every 40 px.
+const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
 // A check's failure as its report: the engine, scheme, scripts and width, and
@@ -104,10 +113,11 @@ const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => req
 // the work folder, before what the check says.
 const screenshots = new Map();
 async function reported(error, where) {
-    const { browser, scheme, scripts, width } = where();
-    let said = `${about.name}, ${scheme} scheme, scripts ${scripts}${width ? `, ${width} px wide` : ""}`, shot;
+    const { browser, scheme, scripts, at } = where();
+    let said = `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`, shot;
     try {
-        const file = path.join(work, `${engine}-${scheme}-scripts-${scripts}${width ? `-${width}px` : ""}.png`);
+        const slug = [engine, scheme, `scripts-${scripts}`, ...(at ? [at.replace(/\W+/g, "-")] : [])].join("-");
+        const file = path.join(work, `${slug}.png`);
         if (!screenshots.has(file)) screenshots.set(file, browser.screenshot(file));
         await screenshots.get(file);
         shot = `the page as it was: ${file}`;
@@ -157,8 +167,9 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
 
     for (const scripts of ["on", "off"]) describe(`with scripts ${scripts}`, () => {
         // What this visit of the page found when it opened it.
-        const visit = { scheme, scripts, width: null };
+        const visit = { scheme, scripts, at: null };
         const where = () => ({ ...visit, browser: session.browser });
+        const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
         const context = { expected, version, scripts, scheme };
         // Once the page is opened, or opened anew in a frame: wait until it
         // is whole, then give it what the tests ask.
@@ -217,7 +228,7 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
         for (const width of widths) describe(`${width} px wide`, () => {
             const at = {};
             before(async () => {
-                visit.width = width;
+                visit.at = `${width} px wide`;
                 try {
                     at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
                     // Laid out anew, after the next frame.
@@ -247,12 +258,30 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             }
         });
 
+        it(`the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
+           judged(where, async () => {
+               visit.at = null;
+               const wider = [];
+               for (const width of sweep) {
+                   const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                   await session.browser.evaluate(nextFrame);
+                   const { viewport, document } = await session.browser.evaluate(() => (
+                       { viewport: window.document.documentElement.clientWidth,
+                         document: window.document.documentElement.scrollWidth }));
+                   if (reached !== width || document > viewport) {
+                       wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
+                                  + (reached === width ? "" : ` (laid out at ${reached} px)`));
+                   }
+               }
+               checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
+           }));
+
         for (const sheet of checks.sheets) describe(`printed on ${sheet.name}`, () => {
             const printed = {};
             const can = {};  // what the engine's driver can do for it
             before(async () => {
                 const { browser } = session;
-                visit.width = null;
+                visit.at = `printed on ${sheet.name}`;
                 can.pdf = !!browser.printToPDF;
                 can["print layout"] = !!browser.emulatePrint;
                 try {
@@ -277,12 +306,12 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             }
         });
 
-        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(where, () => {
+        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, () => {
             const others = session.browser.requests.slice(visit.requestsFrom)
                 .filter((request) => request !== visit.url && !request.startsWith("data:"));
             assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
         }));
-        it("the page throws nothing and logs no error", judged(where, (t) => {
+        it("the page throws nothing and logs no error", judged(whereOpened, (t) => {
             if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
             assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
                                    "the page threw or logged an error (+ actual)");
@@ -291,7 +320,7 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
 
     // Last, as what the policy refuses is reported as an error, and late, in some engines.
     describe("with an outside script and an image from another origin added on purpose", () => {
-        const visit = { scheme, scripts: "on", width: null };
+        const visit = { scheme, scripts: "on", at: null };
         const where = () => ({ ...visit, browser: session.browser });
         before(async () => {
             try {

@@ -76,6 +76,18 @@
                             footerAfter: !!footer && footer.parentElement === body
                                          && !!(main.compareDocumentPosition(footer) & Node.DOCUMENT_POSITION_FOLLOWING) },
             noscripts: document.querySelectorAll("noscript").length,
+            // What its elements would load from outside the page: not data:
+            // URLs, nor the page itself (its fragments), nor where a link leads.
+            outside: Array.from(document.querySelectorAll("[src], [href], [srcset], [poster], [data], [action]"))
+                .filter((element) => !element.matches("a, area"))
+                .flatMap((element) => ["src", "href", "srcset", "poster", "data", "action"]
+                    .filter((attribute) => element.hasAttribute(attribute))
+                    .map((attribute) => [name(element), attribute, element.getAttribute(attribute)]))
+                .filter(([, , value]) => {
+                    const url = new URL(value.trim().split(/\s+/)[0], location.href);
+                    return url.protocol !== "data:" && url.href.split("#")[0] !== location.href.split("#")[0];
+                })
+                .map(([element, attribute, value]) => `${element} ${attribute}="${value}"`),
             table: output?.textContent ?? null, tableVisible: output ? visible(output) : false,
             outputHiddenFromReaders: output ? ariaHidden(output) : null,
             errors: errors?.textContent ?? null,

@@ -220,6 +220,10 @@ const pageChecks = [
                                + "<noscript>) is not one <main> in <body> holding all its content, with the "
                                + "<footer> after it and no <noscript> (- expected)");
     }],
+    ["it refers to nothing outside itself: what its elements load is data: URLs or the page", (shown) => {
+        assertNoFaults(shown.outside, "the page's elements refer to what lies outside it, which a page that loads "
+                                      + "nothing else must not");
+    }],
     ["its head describes it in a sentence and holds its icon (no /favicon.ico is asked for)", (shown) => {
         const { description, icons } = shown.head;
         const said = description?.trim() ?? "";
@@ -589,5 +593,5 @@ function accessibility(nodes, shown) {
               + `caption, ${JSON.stringify(caption ?? null)}; its figures are named ${JSON.stringify(figures)}`);
 }
 
-module.exports = { prepare, withoutScripts, frameHost, sheets, pagesOf, ended, state, pageChecks, layoutChecks,
+module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, pagesOf, ended, state, pageChecks, layoutChecks,
                    printChecks, axeTags, noViolations, accessibility };

@@ -210,6 +210,7 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 fs.writeFileSync(file, Buffer.from(await command("GET", `${at}/screenshot`), "base64"));
             },
             setWidth,
+            // WebKitWebDriver has neither print media to emulate nor Print Page.
             emulatePrint: null,
             printToPDF: null,
             async close() {
