@@ -185,7 +185,6 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
                                 + `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`);
             });
             await browser.inject(inPage);
-            await browser.inject(axe);
         };
         before(async () => {
             const { browser } = session;
@@ -246,6 +245,7 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
             }
             if (axeWidths.includes(width)) {
                 it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, async (t) => {
+                    if (!await session.browser.evaluate(() => !!window.axe)) await session.browser.inject(axe);
                     const rules = await session.browser.evaluate((tags) => window.__vrhTests.accessibilityRules(tags),
                                                                  checks.axeTags);
                     for (const rule of rules.incomplete) {
@@ -264,10 +264,10 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
                const wider = [];
                for (const width of sweep) {
                    const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                   await session.browser.evaluate(nextFrame);
-                   const { viewport, document } = await session.browser.evaluate(() => (
-                       { viewport: window.document.documentElement.clientWidth,
-                         document: window.document.documentElement.scrollWidth }));
+                   const { viewport, document } = await session.browser.evaluate(() => new Promise((resolve) =>
+                       requestAnimationFrame(() => requestAnimationFrame(() => resolve(
+                           { viewport: window.document.documentElement.clientWidth,
+                             document: window.document.documentElement.scrollWidth })))));
                    if (reached !== width || document > viewport) {
                        wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
                                   + (reached === width ? "" : ` (laid out at ${reached} px)`));

@@ -147,12 +147,16 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         // been opened anew (wait for it, inject what the tests ask). The
         // commands that follow go to the page in the frame, until the page is
         // opened again.
-        let framed = null;
+        let framed = null, leastWindow = 0;
         const setWidth = async (width, frame) => {
             if (framed && framed.host !== frame?.host) framed = null;
             if (!framed) {
-                const inner = await windowWidth(width);
-                if (inner === width || !frame) return inner;
+                // Once the window has shown how narrow it can be, no need to try again.
+                if (width >= leastWindow || !frame) {
+                    const inner = await windowWidth(width);
+                    if (inner === width || !frame) return inner;
+                    leastWindow = inner;
+                }
                 await windowWidth(1400);
                 await command("POST", `${at}/url`, { url: frame.host });
                 framed = { host: frame.host, arrived: false };
