@@ -29,7 +29,7 @@ function prepare(page, work) {
     try {
         execFileSync("sha256sum", ["-c", name + ".sha256"], { cwd: folder, encoding: "utf8", stdio: "pipe" });
     } catch (error) {
-        throw new Error(`sha256sum -c ${name}.sha256, in ${folder}, does not find the page it names `
+        throw new Error(`sha256sum -c ${name}.sha256, in ${folder}, fails: the page is not the one its .sha256 file names `
                         + `(${error.status === undefined ? error.message : `exit status ${error.status}`}):\n`
                         + `${(error.stdout ?? "") + (error.stderr ?? "")}`.trimEnd());
     }
