@@ -1,7 +1,8 @@
 // What the page does with scripts on. The build has put into it what vrh
 // printed when the page was built: the table, the data table and the plot,
-// which the first paint shows. After that paint, vrh runs here, in this
-// browser, and its standard output is held against the built table. The
+// which the first paint shows. After that paint (the page starts this script
+// then), vrh runs here, in this browser, and its standard output is held
+// against the built table. The
 // same bytes: the page shows this run, the plot drawn anew at the width it
 // is shown, and says so in its footer. Other bytes, or a failure: it says so
 // above the table. Once vrh has ended and the page shows its run, the body
@@ -75,19 +76,12 @@
   Module.print = function (line) { printed += line + "\n"; };
   Module.printErr = say;
   Module.postRun = [ended];
-  // Nothing of vrh is read, compiled or run before the page is first
-  // painted: not before a task queued by the next frame, which runs once
-  // that frame is painted.
   Module.instantiateWasm = function (imports, receive) {
-    requestAnimationFrame(function () {
-      setTimeout(function () {
-        Promise.resolve().then(program).then(function (bytes) {
-          return WebAssembly.instantiate(bytes, imports);
-        }).then(function (made) {
-          receive(made.instance);
-        }).catch(failed);
-      });
-    });
+    Promise.resolve().then(program).then(function (bytes) {
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function (made) {
+      receive(made.instance);
+    }).catch(failed);
     return {};
   };
 })();
