@@ -11,17 +11,20 @@
 // it opens the page and the floor in turn, <runs> times each (41 unless told;
 // one more of each first, not counted, to warm the browser), and takes from
 // each run, from navigation start:
-// - paint: the first contentful paint, which is what a person sees first; the
-//   page holds its first frame until the table is whole, so it is the table
-//   painted once;
+// - paint: the first contentful paint, which is what a person sees first: the
+//   table, the data table and the plot as the build wrote them into the page,
+//   before the program runs in the browser;
 // - mark: until the document is parsed whole and its body is marked program
-//   ended.
+//   ended;
+// - shift: the layout shift of the run, the sum of the values of Chromium's
+//   own layout-shift entries from the start until two frames after the mark:
+//   what moved when the browser's run took the place of the built output.
 //
 // For each it prints the medians with their quartiles and extremes, the ratio
 // of the medians, and the median and quartiles of the ratio within each pair
 // of runs; then the page's size. Beside them, the goals: a paint ratio of at
-// most 1.3, a page of at most 180,000 bytes. It compares nothing itself: the
-// figures are for the reader, on whatever machine runs it.
+// most 1.1, no layout shift, a page of at most 180,000 bytes. It compares
+// nothing itself: the figures are for the reader, on whatever machine runs it.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -41,8 +44,12 @@ if (!work || !(runs >= 1)) fail("give <page> <Chromium> <work folder> [<runs>, 4
 
 // Runs in each document before its own scripts: notes the time, from
 // navigation start, of the first contentful paint, and of when the document
-// is first both parsed whole and marked.
+// is first both parsed whole and marked; and adds up its layout shifts.
 function stopwatch() {
+    window.shifted = 0;
+    new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntries()) window.shifted += entry.value;
+    }).observe({ type: "layout-shift", buffered: true });
     const check = () => {
         if (window.endedAt === undefined && document.readyState !== "loading"
             && document.body?.dataset.program === "ended") window.endedAt = performance.now();
@@ -62,7 +69,9 @@ function withoutScripts() {
     return "<!doctype html>\n" + copy.outerHTML + "\n";
 }
 
-// One run: a fresh tab with the cache off opens the URL; its two times.
+// One run: a fresh tab with the cache off opens the URL; its two times, and
+// its layout shift two frames after the mark, once Chromium has reported
+// what the last frames moved.
 async function timed(url) {
     const tab = await chrome.newPage();
     await tab.setCacheEnabled(false);
@@ -76,6 +85,8 @@ async function timed(url) {
             throw new Error(`${url} did not paint and mark the program ended: ${error.message}; it was at `
                             + JSON.stringify(await tab.evaluate(checks.state)));
         });
+    times.shift = await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+        requestAnimationFrame(() => setTimeout(() => resolve(window.shifted), 100)))));
     await tab.close();
     return times;
 }
@@ -115,7 +126,7 @@ function quantile(values, q) {
                                + `${ms(quantile(values, 0.75))}, all ${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
     const size = (file) => fs.statSync(file).size.toLocaleString("en");
     console.log(`${version}, ${runs} runs of each, alternating, from navigation start:`);
-    for (const [measure, what, goal] of [["paint", "first contentful paint", "at most 1.3"],
+    for (const [measure, what, goal] of [["paint", "first contentful paint", "at most 1.1"],
                                          ["mark", "the program's end marked", "none"]]) {
         const page = times.page.map((run) => run[measure]), floor = times.floor.map((run) => run[measure]);
         const pairs = page.map((value, i) => value / floor[i]);
@@ -126,6 +137,12 @@ function quantile(values, q) {
                     + `${quantile(pairs, 0.5).toFixed(2)}, quartiles ${quantile(pairs, 0.25).toFixed(2)} to `
                     + `${quantile(pairs, 0.75).toFixed(2)}    goal: ${goal}`);
     }
+    const shifts = (values) => `median ${quantile(values, 0.5).toFixed(4)}, quartiles ${quantile(values, 0.25).toFixed(4)} `
+                               + `to ${quantile(values, 0.75).toFixed(4)}, all ${Math.min(...values).toFixed(4)} to `
+                               + `${Math.max(...values).toFixed(4)}`;
+    console.log(`layout shift, the sum of the layout-shift entries' values over a run, after the mark:
+  page   ${shifts(times.page.map((run) => run.shift))}    goal: 0
+  floor  ${shifts(times.floor.map((run) => run.shift))}`);
     console.log(`page   ${size(opened.copy)} bytes    goal: at most 180,000 bytes (the floor: ${size(floor)})
   ${opened.copy}
   ${floor}`);

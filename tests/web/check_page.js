@@ -1,35 +1,54 @@
 // The page's test in one engine: web.page.chromium, web.page.firefox and
 // web.page.webkit (the engine of Safari and of every iPhone and iPad). It
 // opens the page as a user does, headless with no host name to resolve, in the
-// light colour scheme and in the dark, and checks what a reader gets from it
-// at 320, 390, 500, 768 and 1280 px wide.
+// light colour scheme and in the dark, with scripts on and with scripts off,
+// and checks what a reader gets from it at 320, 390, 500, 768 and 1280 px
+// wide and printed.
 //
 //   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder>
 //
 // <engine> is chromium, firefox or webkit; <browser> is the browser's program,
 // or for WebKit WebKitWebDriver, which runs under <xvfb-run>.
 //
+// Scripts off: a browser with scripts off shows the page as its HTML stands,
+// without running its <script> elements (the page has no <noscript>). The
+// test opens a copy of the page without them, which shows that in every
+// engine alike; turning scripts off in the browser would also stop the
+// drivers' own questions to the page in some of them.
+//
 // Each check is a test of node:test, named for what it checks, in a suite for
-// each scheme and width: the report lists them by name, and those names are
-// the list of checks (page_checks.js holds them). A check that fails names
-// the engine, scheme and width, and the file of a screenshot of the page as it
-// was then, <engine>-<scheme>-<width>px.png in the work folder; nothing is
-// saved when all pass.
+// each scheme, scripts on or off, and width: the report lists them by name,
+// and those names are the list of checks. page_checks.js holds the checks,
+// each an entry of a table; in_page.js what they ask the page, in one
+// snapshot for each width. A check that fails names the engine, scheme,
+// scripts and width, and the file of a screenshot of the page as it was then,
+// in the work folder; nothing is saved when all pass.
 //
-// WebDriver does not tell WebKit's test what a page throws: a page that throws
-// before its end is seen there as one that never reaches it. Nor does any
-// engine see a request made after half a second without one, once the
-// program has ended, nor a last line of standard error without a line end,
-// which Emscripten never hands on.
+// WebKit's window is no narrower than about 447 px: from the first width it
+// cannot reach on, the page is laid out there in a frame of the width, in a
+// wider window (webkit.js). WebDriver does not tell WebKit's test what a page
+// throws: a page that throws before its end is seen there as one that never
+// reaches it. Nor does any engine see a request made after half a second
+// without one, once the program has ended, nor a last line of standard error
+// without a line end, which Emscripten never hands on. What an engine's
+// driver cannot do its report says, as a skipped check, and the other engines
+// judge: Chromium and Firefox print the page to PDF, WebKitWebDriver cannot;
+// only Chromium lays it out for print (WebDriver BiDi emulates no media type).
 //
-// Where the browser, xvfb-run or puppeteer-core (which configure installs) is
-// missing, the test says so and exits with 77, which ctest counts as skipped;
-// under CI (the variable CI set to anything but "false" or "0", as hosted CI
-// and .ci/run set it) that is a failure instead.
+// axe-core, injected like in_page.js, judges the page at a phone's and a
+// desktop's width against WCAG 2.2 A/AA and best practice; what it cannot
+// decide (the contrast of words drawn in SVG) it lists in the report, and the
+// page's own checks judge.
+//
+// Where the browser, xvfb-run or the tests' library (puppeteer-core and
+// axe-core, which the test web.library installs) is missing, the test says
+// so and exits with 77, which ctest counts as skipped; under CI (the variable
+// CI set to anything but "false" or "0", as hosted CI and .ci/run set it)
+// that is a failure instead.
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
-const { describe, it, after } = require("node:test");
+const { describe, it, before, after } = require("node:test");
 const os = require("os");
 const path = require("path");
 const checks = require("./page_checks");
@@ -47,18 +66,20 @@ if (!work || !about) {
 }
 
 const found = (file) => file && !file.endsWith("-NOTFOUND") && fs.existsSync(file);
-const missing = [[program, about.debian === "webkit2gtk-driver" ? "WebKitWebDriver" : about.name, about.debian]];
-if (engine === "webkit") missing.push([xvfbRun, "xvfb-run", "xvfb"]);
-const lacking = missing.filter(([file]) => !found(file))
+const programs = [[program, engine === "webkit" ? "WebKitWebDriver" : about.name, about.debian]];
+if (engine === "webkit") programs.push([xvfbRun, "xvfb-run", "xvfb"]);
+const notThere = programs.filter(([file]) => !found(file))
     .map(([, name, debian]) => `${name} not found (Debian: apt-get install ${debian}, then configure again)`);
-if (engine !== "webkit" && !drivers.library()) {
-    lacking.push("puppeteer-core not found (configure installs it with npm ci: configure again where npm reaches "
-                 + "its registry; Debian: apt-get install npm)");
+const packages = engine === "webkit" ? ["axe-core"] : ["puppeteer-core", "axe-core"];
+const notInstalled = packages.filter((name) => !drivers.installed(name));
+if (notInstalled.length) {
+    notThere.push(`${notInstalled.join(" and ")} not installed (the test web.library installs the tests' library `
+                  + "with npm ci: run it where npm reaches its registry; Debian: apt-get install npm)");
 }
-if (lacking.length) {
+if (notThere.length) {
     const underCI = !["", "false", "0"].includes(process.env.CI ?? "");
-    if (underCI) fail(`${lacking.join("; ")}: CI must test the page in ${about.name}`);
-    console.log(`check_page ${engine}: skipped, the page is not tested in ${about.name}: ${lacking.join("; ")}`);
+    if (underCI) fail(`${notThere.join("; ")}: CI must test the page in ${about.name}`);
+    console.log(`check_page ${engine}: skipped, the page is not tested in ${about.name}: ${notThere.join("; ")}`);
     process.exit(77);
 }
 
@@ -78,24 +99,32 @@ function keepToWork() {
     process.on("exit", () => fs.rmSync(process.env.TMPDIR, { recursive: true, force: true, maxRetries: 3 }));
 }
 
-// A failed check's report: the engine, scheme and width, and the screenshot
-// of the page as it was then, saved once for each of them in the work
-// folder, before what the check says.
+const inPage = fs.readFileSync(path.join(__dirname, "in_page.js"), "utf8");
+const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const expected = fs.readFileSync(expectedTable, "utf8");
+const widths = [320, 390, 500, 768, 1280];
+const axeWidths = [320, 1280];  // a phone's and a desktop's
+// Between those widths, no sideways scrolling either: every 40 px.
+const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+
+// A check's failure as its report: the engine, scheme, scripts and width, and
+// the screenshot of the page as it was then, saved once for each of them in
+// the work folder, before what the check says.
 const screenshots = new Map();
-async function reported(error, visit) {
-    let where = `${about.name}, ${visit.scheme}`, shot;
-    if (!visit.browser) return new Error(`${where} (${about.name} did not start): ${error.message}`);
+async function reported(error, where) {
+    const { browser, scheme, scripts, at } = where();
+    let said = `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`, shot;
     try {
-        const width = await visit.browser.evaluate(() => innerWidth);
-        where += `, ${width} px wide`;
-        const file = path.join(work, `${engine}-${visit.scheme}-${width}px.png`);
-        if (!screenshots.has(file)) screenshots.set(file, visit.browser.screenshot(file));
+        const slug = [engine, scheme, `scripts-${scripts}`, ...(at ? [at.replace(/\W+/g, "-")] : [])].join("-");
+        const file = path.join(work, `${slug}.png`);
+        if (!screenshots.has(file)) screenshots.set(file, browser.screenshot(file));
         await screenshots.get(file);
         shot = `the page as it was: ${file}`;
     } catch (problem) {
         shot = `no screenshot: ${problem.message.split("\n")[0]}`;
     }
-    const failure = new Error(`${where} (${shot}):\n${error.message}`);
+    const failure = new Error(`${said} (${shot}):\n${error.message}`);
     // What node:assert said is the report, with where the check stands; any
     // other error keeps its whole stack.
     const frames = (error.stack ?? "").split("\n").filter((line) => /^ +at /.test(line));
@@ -104,32 +133,31 @@ async function reported(error, visit) {
                      ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames)].join("\n");
     return failure;
 }
+// A test's function that reports its failure so.
+const judged = (where, check) => async (t) => {
+    try {
+        await check(t);
+    } catch (error) {
+        throw await reported(error, where);
+    }
+};
 
-// A check of the page in one scheme, as a test of that name; skipped once
-// the page could not be opened there.
-function step(visit, name, check) {
-    it(name, async (t) => {
-        if (!visit.browser || !visit.ready) return t.skip(visit.why);
-        try {
-            await check(t);
-        } catch (error) {
-            throw await reported(error, visit);
-        }
-    });
-}
-
-const expected = fs.readFileSync(expectedTable, "utf8");
 let opened;
-it("the page is the one its .sha256 file names", (t) => {
+it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
     opened = checks.prepare(page, work);
     t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
     keepToWork();
 });
 
 for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme`, () => {
-    const visit = { scheme, browser: null, ready: false, why: "the page was not opened" };
+    const session = {};
+    before(async () => {
+        if (!opened) throw new Error("the page is not there to open");
+        session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
+                                                                 xvfbRun, scheme });
+    }, { timeout: 60000 });
     after(async () => {
-        const browser = visit.browser;
+        const { browser } = session;
         if (!browser) return;
         const closing = browser.close();
         closing.catch(() => {});
@@ -137,73 +165,180 @@ for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme
         browser.kill();
     });
 
-    it("the page runs the program to its end within 60 s, throwing, logging and asking for nothing on the way",
-       { timeout: 120000 }, async (t) => {
-        if (!opened) return t.skip("the page is not there");
-        visit.why = `the page did not reach its end in the ${scheme} scheme`;
-        visit.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
-                                                                 xvfbRun, scheme });
-        const { browser } = visit;
-        try {
-            await browser.open(opened.url);
-            const endedAfter = await browser.waitFor(checks.ended, 60000).catch(async (error) => {
-                const found = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => problem.message);
+    for (const scripts of ["on", "off"]) describe(`with scripts ${scripts}`, () => {
+        // What this visit of the page found when it opened it.
+        const visit = { scheme, scripts, at: null };
+        const where = () => ({ ...visit, browser: session.browser });
+        const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
+        const context = { expected, version, scripts, scheme };
+        // Once the page is opened, or opened anew in a frame: wait until it
+        // is whole, then give it what the tests ask.
+        const arrive = async () => {
+            const { browser } = session;
+            const ready = scripts === "on" ? checks.ended
+                : () => document.readyState === "complete" && performance.now();
+            visit.after = await browser.waitFor(ready, 60000).catch(async (error) => {
+                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => problem.message);
                 throw new Error((error.fromPage ? error.message
-                    : "the page did not reach its end (the program ended, the plot drawn, the page loaded whole): "
-                      + error.message) + `\nThe page was at ${found}. Mend src/vrh.html or the program: this `
-                                       + "shows where it stopped.");
+                    : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}`
+                      + `the page loaded whole): ${error.message}`)
+                                + `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`);
             });
-            // A request made on the way out shows too.
-            await browser.idle();
-            visit.shown = await browser.evaluate(checks.shown);
-            visit.ready = true;
-            t.diagnostic(`${browser.version}: the program ran to its end ${Math.round(endedAfter)} ms after the `
-                         + "page was opened");
-        } catch (error) {
-            throw await reported(error, visit);
-        }
-    });
-    step(visit, `the page is shown in the ${scheme} colour scheme`, () => {
-        assert.strictEqual(visit.shown.scheme, scheme,
-                           `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
-    });
-    for (const [name, check] of checks.pageChecks) {
-        step(visit, name, () => check(visit.shown, { expected, version }));
-    }
-    if (engine === "chromium") {
-        step(visit, "Chromium's accessibility tree holds the data table and the figure named by its caption",
-             async () => checks.accessibility(await visit.browser.accessibility(), visit.shown));
-    }
-
-    for (const width of [320, 390, 500, 768, 1280]) describe(`${width} px wide`, () => {
-        const at = {};
-        step(visit, `the page is laid out ${width} px wide`, async (t) => {
-            const reached = await visit.browser.setWidth(width);
-            // Laid out anew, after the next frame.
-            await visit.browser.evaluate(() => new Promise((resolve) =>
-                requestAnimationFrame(() => requestAnimationFrame(resolve))));
-            at.layout = await visit.browser.evaluate(checks.layout);
-            at.looks = await visit.browser.evaluate(checks.looks);
-            if (reached !== width && engine === "webkit") {
-                t.skip(`WebKit's window is no narrower than ${reached} px: the checks below are made at ${reached} px`);
+            await browser.inject(inPage);
+        };
+        before(async () => {
+            const { browser } = session;
+            if (scripts === "on") {
+                visit.url = opened.url;
             } else {
-                assert.strictEqual(reached, width, `${about.name} lays the page out at ${reached} px`);
+                const copy = checks.withoutScripts(opened, work);
+                visit.url = copy.url;
+                visit.scriptsRemoved = copy.scripts;
+            }
+            visit.host = checks.frameHost(visit.url, work, `frame-scripts-${scripts}`);
+            visit.requestsFrom = browser.requests.length;
+            visit.problemsFrom = browser.problems?.length;
+            try {
+                await browser.open(visit.url);
+                await arrive();
+                // A request made on the way out shows too.
+                await browser.idle();
+                visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
+            } catch (error) {
+                throw await reported(error, where);
+            }
+        }, { timeout: 120000 });
+
+        it(`the page is shown in the ${scheme} colour scheme`, judged(where, (t) => {
+            t.diagnostic(`${session.browser.version}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
+                          + `without its ${visit.scriptsRemoved} scripts,`} ${Math.round(visit.after)} ms after the `
+                         + "page was opened");
+            assert.strictEqual(visit.shown.scheme, scheme,
+                               `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
+        }));
+        for (const [name, check, only] of checks.pageChecks) {
+            if (!only || only === scripts) it(name, judged(where, () => check(visit.shown, context)));
+        }
+        if (engine === "chromium") {
+            it("Chromium's accessibility tree holds the data table and the figure named by its caption, the rows once",
+               judged(where, async () => checks.accessibility(await session.browser.accessibility(), visit.shown)));
+        }
+
+        for (const width of widths) describe(`${width} px wide`, () => {
+            const at = {};
+            before(async () => {
+                visit.at = `${width} px wide`;
+                try {
+                    at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                    // Laid out anew, after the next frame.
+                    await session.browser.evaluate(nextFrame);
+                    Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.snapshot()));
+                } catch (error) {
+                    throw await reported(error, where);
+                }
+            }, { timeout: 120000 });
+            it(`the page is laid out ${width} px wide`, judged(where, () => {
+                assert.strictEqual(at.reached, width, `${about.name} lays the page out at ${at.reached} px`);
+            }));
+            for (const [name, check] of checks.layoutChecks) {
+                it(name, judged(where, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown })));
+            }
+            if (axeWidths.includes(width)) {
+                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, async (t) => {
+                    if (!await session.browser.evaluate(() => !!window.axe)) await session.browser.inject(axe);
+                    const rules = await session.browser.evaluate((tags) => window.__vrhTests.accessibilityRules(tags),
+                                                                 checks.axeTags);
+                    for (const rule of rules.incomplete) {
+                        t.diagnostic(`axe-core ${rules.version} cannot decide ${rule.id} (${rule.help}) at `
+                                     + `${rule.nodes.length} elements: ${rule.nodes.slice(0, 3).map((node) => node.target)
+                                         .join(", ")}${rule.nodes.length > 3 ? ", …" : ""}; the checks above judge`);
+                    }
+                    checks.noViolations(rules);
+                }));
             }
         });
-        for (const [name, check] of checks.layoutChecks) {
-            step(visit, name, () => {
-                if (!at.layout) assert.fail(`the page could not be laid out at ${width} px`);
-                check(at.layout, { looks: at.looks, shown: visit.shown });
-            });
-        }
+
+        it(`the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
+           judged(where, async () => {
+               visit.at = null;
+               const wider = [];
+               for (const width of sweep) {
+                   const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                   const { viewport, document } = await session.browser.evaluate(() => new Promise((resolve) =>
+                       requestAnimationFrame(() => requestAnimationFrame(() => resolve(
+                           { viewport: window.document.documentElement.clientWidth,
+                             document: window.document.documentElement.scrollWidth })))));
+                   if (reached !== width || document > viewport) {
+                       wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
+                                  + (reached === width ? "" : ` (laid out at ${reached} px)`));
+                   }
+               }
+               checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
+           }));
+
+        for (const sheet of checks.sheets) describe(`printed on ${sheet.name}`, () => {
+            const printed = {};
+            const can = {};  // what the engine's driver can do for it
+            before(async () => {
+                const { browser } = session;
+                visit.at = `printed on ${sheet.name}`;
+                can.pdf = !!browser.printToPDF;
+                can["print layout"] = !!browser.emulatePrint;
+                try {
+                    if (browser.printToPDF) printed.pages = checks.pagesOf(await browser.printToPDF(sheet));
+                    if (browser.emulatePrint) {
+                        await browser.emulatePrint(sheet.width);
+                        await browser.evaluate(nextFrame);
+                        printed.layout = (await browser.evaluate(() => window.__vrhTests.snapshot(["layout"]))).layout;
+                        await browser.setWidth(1280);
+                    }
+                } catch (error) {
+                    throw await reported(error, where);
+                }
+            }, { timeout: 120000 });
+            const cannot = { pdf: `${about.name}'s driver cannot print the page`,
+                             "print layout": `${about.name}'s driver cannot lay the page out for print` };
+            for (const [name, needs, check] of checks.printChecks) {
+                it(name, judged(where, (t) => {
+                    if (!can[needs]) return t.skip(`${cannot[needs]}: the other engines judge this`);
+                    return check(printed, { sheet, shown: visit.shown });
+                }));
+            }
+        });
+
+        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, () => {
+            const others = session.browser.requests.slice(visit.requestsFrom)
+                .filter((request) => request !== visit.url && !request.startsWith("data:"));
+            assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
+        }));
+        it("the page throws nothing and logs no error", judged(whereOpened, (t) => {
+            if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
+            assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
+                                   "the page threw or logged an error (+ actual)");
+        }));
     });
 
-    step(visit, "the page asks for nothing but itself and the data it holds (data: URLs)", () => {
-        const others = visit.browser.requests.filter((request) => request !== opened.url && !request.startsWith("data:"));
-        assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
-    });
-    step(visit, "the page throws nothing and logs no error", (t) => {
-        if (!visit.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
-        assert.deepStrictEqual(visit.browser.problems, [], "the page threw or logged an error (+ actual)");
+    // Last, as what the policy refuses is reported as an error, and late, in some engines.
+    describe("with an outside script and an image from another origin added on purpose", () => {
+        const visit = { scheme, scripts: "on", at: null };
+        const where = () => ({ ...visit, browser: session.browser });
+        before(async () => {
+            try {
+                await session.browser.open(opened.url);
+                await session.browser.waitFor(checks.ended, 60000);
+                await session.browser.inject(inPage);
+            } catch (error) {
+                throw await reported(error, where);
+            }
+        }, { timeout: 120000 });
+        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, async (t) => {
+            const { tried, outcomes, events } = await session.browser.evaluate(() => window.__vrhTests.refused());
+            for (const event of events) t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
+            // Some engines name only the origin of what they refuse.
+            const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)
+                                                                  && url.startsWith(event.blockedURI)));
+            assert.deepStrictEqual(unrefused, [], "the page's Content-Security-Policy did not refuse these (+ actual), "
+                                   + `which were added to it on purpose; they ${outcomes.join(", ")}`);
+        }));
     });
 });

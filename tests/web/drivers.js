@@ -5,10 +5,14 @@
 //
 //   const browser = await start(<engine>, <program>, { profile, xvfbRun, scheme });
 //   await browser.open(<url>);                      // fails at once if it cannot be opened
+//   await browser.inject(<script's source>);       // runs it in the page, as the driver's own code
 //   const value = await browser.evaluate(<function>, ...<arguments>);
 //   const answer = await browser.waitFor(<function>, <deadline in ms>);  // its first truthy answer
 //   await browser.idle();                           // no request for half a second
-//   const px = await browser.setWidth(<px>);        // the width that the page is laid out at
+//   const px = await browser.setWidth(<px>, <frame>);  // the width that the page is laid out at; <frame>
+//                                                   // for WebKit, below its window's least width (webkit.js)
+//   await browser.emulatePrint?.(<px>);             // Chromium only: laid out for print, <px> wide
+//   const pdf = await browser.printToPDF?.(<sheet>); // Chromium and Firefox: printed, as PDF bytes
 //   await browser.screenshot(<file>);               // the page as it is now, as PNG
 //   browser.requests, browser.problems              // what the page asked for, threw and logged
 //                                                   // (problems: null where the browser cannot tell)
@@ -20,6 +24,8 @@
 // at once, with an error marked fromPage, when the page throws, logs an error
 // or makes a request that fails, where the browser tells; and at the deadline. The benchmark, which needs more of Chromium than this,
 // takes puppeteer's own browser from launch(<engine>, <program>, <profile>).
+// installed(<package>) is a package of the tests' library, or null where it
+// is not installed.
 "use strict";
 
 const engines = {
@@ -28,11 +34,11 @@ const engines = {
     webkit: { name: "WebKit", debian: "webkit2gtk-driver" },
 };
 
-// puppeteer-core, as configure installed it into the build tree (NODE_PATH),
-// or null where it is not there.
-function library() {
+// A package of the tests' library as the test web.library installed it into
+// the build tree (NODE_PATH), or null where it is not there.
+function installed(name) {
     try {
-        return require("puppeteer-core");
+        return require(name);
     } catch (error) {
         if (error.code !== "MODULE_NOT_FOUND") throw error;
         return null;
@@ -42,8 +48,8 @@ function library() {
 // Chromium or Firefox as puppeteer-core starts it: headless, with a profile
 // of its own in `profile`; Firefox shows pages in `scheme`, light unless told.
 function launch(engine, program, profile, scheme = "light") {
-    const puppeteer = library();
-    if (!puppeteer) throw new Error("puppeteer-core is not installed: configure again, online, with npm");
+    const puppeteer = installed("puppeteer-core");
+    if (!puppeteer) throw new Error("puppeteer-core is not installed: the test web.library installs it, with npm");
     const chromium = engine === "chromium";
     return puppeteer.launch({
         browser: chromium ? "chrome" : "firefox", executablePath: program, headless: true, userDataDir: profile,
@@ -67,7 +73,19 @@ async function startPuppeteer(engine, program, profile, scheme) {
     const chromium = engine === "chromium";
     const browser = await launch(engine, program, profile, scheme);
     const page = await browser.newPage();
-    if (chromium) await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    let cdp;
+    // The media that Chromium tells the page of: screen or print, and the
+    // reader's colour scheme, which must be told again with each.
+    const media = async (type) => {
+        if (chromium) {
+            await cdp.send("Emulation.setEmulatedMedia", { media: type,
+                                                           features: [{ name: "prefers-color-scheme", value: scheme }] });
+        }
+    };
+    if (chromium) {
+        cdp = await page.createCDPSession();
+        await media("");
+    }
     const version = await browser.version();
     const requests = [], problems = [], listeners = [];
     const problem = (text) => {
@@ -88,11 +106,9 @@ async function startPuppeteer(engine, program, profile, scheme) {
     page.on("requestfailed", (request) => {
         problem(`the page asks for more than itself: ${request.url()}, which failed (${request.failure()?.errorText})`);
     });
-    let cdp;
     if (chromium) {
         // What Chromium itself logs for the page (a blocked request, a policy
         // it broke), and its accessibility tree, are the DevTools protocol's own.
-        cdp = await page.createCDPSession();
         await cdp.send("Log.enable");
         cdp.on("Log.entryAdded", ({ entry }) => {
             if (entry.level === "error") {
@@ -104,8 +120,10 @@ async function startPuppeteer(engine, program, profile, scheme) {
     browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
     // What is waited for, or what the page throws or logs on the way, first.
     const fromPage = (text) => Object.assign(new Error(text), { fromPage: true });
+    // Only what the page last opened does counts: not a problem made on purpose before.
+    let seen = 0;
     const untilProblem = async (waiting) => {
-        if (problems.length) throw fromPage(problems[0]);
+        if (problems.length > seen) throw fromPage(problems[seen]);
         const stop = new Promise((resolve, reject) => listeners.push((text) => reject(fromPage(text))));
         stop.catch(() => {});
         try {
@@ -116,16 +134,28 @@ async function startPuppeteer(engine, program, profile, scheme) {
     };
     return {
         version, requests, problems,
-        open: (url) => untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 })),
+        open: (url) => {
+            seen = problems.length;
+            return untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 }));
+        },
+        inject: (source) => page.evaluate(source),
         evaluate: (question, ...args) => page.evaluate(question, ...args),
         waitFor: (question, deadline) => untilProblem(
             page.waitForFunction(question, { timeout: deadline }).then((handle) => handle.jsonValue())),
         idle: () => page.waitForNetworkIdle({ idleTime: 500, timeout: 30000 }),
         screenshot: (file) => page.screenshot({ path: file, fullPage: true }),
         async setWidth(width) {
+            await media("");
             await page.setViewport({ width, height: 900 });
             return width;
         },
+        // Firefox's WebDriver BiDi emulates no media type.
+        emulatePrint: chromium ? async (width) => {
+            await page.setViewport({ width, height: 900 });
+            await media("print");
+        } : null,
+        printToPDF: async ({ format, margin }) => Buffer.from(await page.pdf({
+            format, margin: { top: margin, right: margin, bottom: margin, left: margin }, timeout: 60000 })),
         accessibility: cdp && (async () => {
             await cdp.send("Accessibility.enable");
             return (await cdp.send("Accessibility.getFullAXTree")).nodes;
@@ -140,4 +170,4 @@ async function start(engine, program, { profile, xvfbRun, scheme }) {
     return startPuppeteer(engine, program, profile, scheme);
 }
 
-module.exports = { engines, library, launch, start };
+module.exports = { engines, installed, launch, start };

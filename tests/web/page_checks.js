@@ -1,36 +1,93 @@
-// What the page's tests check, whichever browser opens the page. Each engine
-// (check_page.js, through drivers.js) asks the page the same questions, the
-// functions below that run in the page; the checks, below them, judge the
-// answers here with node:assert, and check_page.js runs each as a test of
-// node:test under its name, which says what a reader gets from the page.
+// What the page's tests check, whichever browser opens the page: the page
+// prepared for them, the checks as tables of [name, judge], and the two
+// questions that the page is asked before in_page.js is injected (ended and
+// state, which bench_page.js asks too). in_page.js answers, in the page,
+// what each check needs; the checks judge the answers here with node:assert,
+// and check_page.js runs each as a test of node:test under its name, which
+// says what a reader gets from the page.
 "use strict";
 const assert = require("assert");
+const { execFileSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
 const { pathToFileURL } = require("url");
 
-// The page and its SHA-256 file, as they were built, and a copy of the page
-// alone in <work>/alone: its name, bytes, hash, and file: URL.
+// The page as it was built, checked against its SHA-256 file as a user checks
+// a download (sha256sum -c, in the page's folder), and copied alone into
+// <work>/alone: its name, bytes, hash, and the copy's path and file: URL.
 function prepare(page, work) {
-    const read = (file, encoding) => {
-        try {
-            return fs.readFileSync(file, encoding);
-        } catch (error) {
-            throw new Error(`${file} cannot be read (${error.code}): the build makes it with the page (target vrh_page)`);
-        }
-    };
-    const name = path.basename(page);
-    const bytes = read(page);
-    const hash = crypto.createHash("sha256").update(bytes).digest("hex");
-    const recorded = read(page + ".sha256", "utf8");
-    assert.ok(recorded === `${hash}  ${name}\n`,
-              `${name}.sha256 does not hold the page's SHA-256 (${hash}): it holds ${JSON.stringify(recorded)}`);
+    const name = path.basename(page), folder = path.dirname(page);
+    let bytes;
+    try {
+        bytes = fs.readFileSync(page);
+        fs.accessSync(page + ".sha256", fs.constants.R_OK);
+    } catch (error) {
+        throw new Error(`${error.path} cannot be read (${error.code}): the build makes it with the page (target vrh_page)`);
+    }
+    try {
+        execFileSync("sha256sum", ["-c", name + ".sha256"], { cwd: folder, encoding: "utf8", stdio: "pipe" });
+    } catch (error) {
+        throw new Error(`sha256sum -c ${name}.sha256, in ${folder}, fails: the page is not the one its .sha256 file names `
+                        + `(${error.status === undefined ? error.message : `exit status ${error.status}`}):\n`
+                        + `${(error.stdout ?? "") + (error.stderr ?? "")}`.trimEnd());
+    }
     fs.rmSync(work, { recursive: true, force: true });
     fs.mkdirSync(path.join(work, "alone"), { recursive: true });
     const copy = path.join(work, "alone", name);
     fs.copyFileSync(page, copy);
+    const hash = crypto.createHash("sha256").update(bytes).digest("hex");
     return { name, bytes, hash, copy, url: pathToFileURL(copy).href };
+}
+
+// The page as a browser with scripts off shows it: a copy, alone in
+// <work>/scripts-off, without its <script> elements, each cut where the HTML
+// parser ends it (the first "</script"), and otherwise byte for byte.
+function withoutScripts(opened, work) {
+    const folder = path.join(work, "scripts-off");
+    fs.mkdirSync(folder, { recursive: true });
+    const copy = path.join(folder, opened.name);
+    const html = opened.bytes.toString("utf8");
+    const scripts = html.match(/<script\b[^>]*>[\s\S]*?<\/script\s*>/gi) ?? [];
+    fs.writeFileSync(copy, scripts.reduce((text, script) => text.replace(script, ""), html));
+    return { copy, url: pathToFileURL(copy).href, scripts: scripts.length };
+}
+
+// A page that holds one frame of the page at `url`, for a browser whose
+// window is wider than the width the page is to be laid out at.
+function frameHost(url, work, name) {
+    const host = path.join(work, `${name}.html`);
+    fs.writeFileSync(host, `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>The page in a frame</title>
+<style>html, body { margin: 0; overflow: hidden; } iframe { display: block; border: 0; height: 900px; }</style>
+</head><body><iframe src="${url}" title="the page"></iframe></body></html>
+`);
+    return pathToFileURL(host).href;
+}
+
+// The sheets of paper that the page is printed on, with a margin of 1 cm:
+// their size for the printer, and the width and height that the page is laid
+// out in, in CSS px (96 to the inch).
+const printable = (millimetres) => Math.floor((millimetres - 20) / 25.4 * 96);
+const sheets = [
+    { name: "A4", format: "A4", margin: "1cm", width: printable(210), height: printable(297) },
+    { name: "Letter", format: "Letter", margin: "1cm", width: printable(215.9), height: printable(279.4) },
+];
+
+// The pages of a PDF: its page objects, in its own text and in the streams
+// it compresses (where browsers keep their objects).
+function pagesOf(pdf) {
+    const raw = pdf.toString("latin1"), parts = [raw];
+    for (const found of raw.matchAll(/stream\r?\n/g)) {
+        const start = found.index + found[0].length, end = raw.indexOf("endstream", start);
+        try {
+            parts.push(zlib.inflateSync(pdf.subarray(start, end)).toString("latin1"));
+        } catch {
+            // Not compressed, or not with deflate: its text is in `raw` already.
+        }
+    }
+    return parts.join("\n").match(/\/Type\s*\/Page(?![A-Za-z])/g)?.length ?? 0;
 }
 
 // The questions, each run in the page.
@@ -46,280 +103,6 @@ function state() {
     const output = document.getElementById("output");
     return { url: location.href, readyState: document.readyState, mark: document.body?.dataset.program ?? null,
              linesShown: output ? output.textContent.split("\n").length - 1 : "no #output" };
-}
-
-// What the page shows once the program has ended, in which colour scheme.
-function shown() {
-    const byId = (id) => document.getElementById(id);
-    const output = byId("output"), errors = byId("errors"), rows = byId("rows");
-    const visible = (element) => element.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-    const cells = (row) => Array.from(row.cells, (cell) => ({ tag: cell.tagName.toLowerCase(),
-                                                               scope: cell.getAttribute("scope"), text: cell.textContent }));
-    // Seen on screen as no more than a pixel, or clipped away whole.
-    const hidden = (element) => {
-        const box = element.getBoundingClientRect(), style = getComputedStyle(element);
-        return (box.width <= 1 && box.height <= 1) || style.clipPath === "inset(50%)"
-               || (/^(absolute|fixed)$/.test(style.position) && /^rect\(0px,? 0px,? 0px,? 0px\)$/.test(style.clip));
-    };
-    const caption = byId("plot-caption"), figure = caption?.closest("figure");
-    const footer = byId("version");
-    return {
-        scheme: matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light",
-        table: output?.textContent ?? null, tableVisible: output ? visible(output) : false,
-        errors: errors?.textContent ?? null,
-        rows: rows && { tag: rows.tagName.toLowerCase(), rendered: visible(rows), hidden: hidden(rows),
-                        caption: rows.caption?.textContent ?? null,
-                        head: rows.tHead ? Array.from(rows.tHead.rows, cells) : null,
-                        body: Array.from(rows.tBodies ?? [], (body) => Array.from(body.rows, cells)).flat() },
-        figure: caption && { captionTag: caption.tagName.toLowerCase(), inFigure: !!figure,
-                             labelledBy: figure?.getAttribute("aria-labelledby") ?? null,
-                             holdsPlot: !!figure?.querySelector("#plot"),
-                             caption: caption.textContent.replace(/\s+/g, " ").trim() },
-        footer: footer && { tag: footer.tagName.toLowerCase(), text: footer.textContent },
-    };
-}
-
-// The plot and the table as they are laid out, in the viewport's pixels: the
-// plot's texts (each one's box, its panel, whether it runs upward, and its
-// size on screen: its font size through the plot's scale), its box and each
-// panel's points, line, grid, ticks and other lines (its axis, its line at 0);
-// the table's box, its text's extent and the left edge of each row's labels.
-function layout() {
-    const caption = document.getElementById("plot-caption") ?? document.querySelector("figure figcaption");
-    const svg = document.getElementById("plot");
-    const box = (element) => {
-        const { left, top, right, bottom } = element.getBoundingClientRect();
-        return { left, top, right, bottom };
-    };
-    // A point of an SVG element's own coordinates, on screen.
-    const onScreen = (element, x, y) => {
-        const point = new DOMPoint(x, y).matrixTransform(element.getScreenCTM());
-        return [point.x, point.y];
-    };
-    const number = (element, name) => Number(element.getAttribute(name));
-    const panel = (name) => {
-        const all = (selector) => Array.from(document.querySelectorAll(`#plot g.panel.${name} ${selector}`));
-        const line = all("polyline")[0];
-        return {
-            points: all("circle.point").map((circle) => onScreen(circle, number(circle, "cx"), number(circle, "cy"))),
-            line: line ? Array.from(line.points, (point) => onScreen(line, point.x, point.y)) : [],
-            grid: all("line.grid").map((grid) => [number(grid, "data-value"),
-                                                  onScreen(grid, number(grid, "x1"), number(grid, "y1"))[1]]),
-            ticks: all("line.tick").map((tick) => [number(tick, "data-time"),
-                                                   onScreen(tick, number(tick, "x1"), number(tick, "y1"))[0]]),
-            lines: all("line:not(.grid):not(.tick)").map((other) => ({
-                name: `line${other.getAttribute("class") ? "." + other.getAttribute("class").trim().split(/\s+/).join(".") : ""}`,
-                from: onScreen(other, number(other, "x1"), number(other, "y1")),
-                to: onScreen(other, number(other, "x2"), number(other, "y2")) })),
-        };
-    };
-    const texts = Array.from(document.querySelectorAll("#plot text"), (text) => {
-        const scale = text.getScreenCTM();
-        return { text: text.textContent, ...box(text),
-                 panel: text.closest("g.panel")?.classList[1] ?? null, upward: Math.abs(scale.b) > Math.abs(scale.a),
-                 size: parseFloat(getComputedStyle(text).fontSize) * Math.hypot(scale.a, scale.b) };
-    });
-
-    const output = document.getElementById("output");
-    let table = null;
-    if (output) {
-        const style = getComputedStyle(output), range = document.createRange();
-        const labels = [];
-        let lastRow = null;
-        const walker = document.createTreeWalker(output, NodeFilter.SHOW_TEXT);
-        for (let node; (node = walker.nextNode());) {
-            for (const match of node.data.matchAll(/(cas:)[^\t\n]*\t (x:)[^\t\n]*\t (v:)/dg)) {
-                const lefts = match.indices.slice(1).map(([start, end]) => {
-                    range.setStart(node, start);
-                    range.setEnd(node, end);
-                    const label = range.getBoundingClientRect();
-                    lastRow = label.bottom;
-                    return label.left;
-                });
-                labels.push(lefts);
-            }
-        }
-        range.selectNodeContents(output);
-        const lines = Array.from(range.getClientRects()).filter((line) => line.width > 0);
-        table = {
-            labels, lastRow,
-            textWidth: lines.length ? Math.max(...lines.map((line) => line.right))
-                                      - Math.min(...lines.map((line) => line.left)) : 0,
-            contentWidth: output.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-            contentBottom: output.getBoundingClientRect().top + output.clientTop + output.clientHeight
-                           - parseFloat(style.paddingBottom),
-            scrolls: output.scrollWidth > output.clientWidth,
-            lineHeight: parseFloat(style.lineHeight) || 1.2 * parseFloat(style.fontSize),
-        };
-    }
-    return { width: innerWidth, caption: caption ? parseFloat(getComputedStyle(caption).fontSize) : null,
-             plot: svg ? box(svg) : null, texts, height: panel("height"), velocity: panel("velocity"), table };
-}
-
-// What each word and each mark of the plot looks like, from the styles as
-// laid out: its colour and the colour under it, as [r, g, b, alpha] in sRGB,
-// its size on screen (a word's font size, a line's width, a point's
-// diameter), for a word what lies over it, and for a mark its box. The colour under a thing is what the
-// page paints there: the backgrounds of the elements it lies in, over the
-// canvas. Words clipped away whole (the data table for screen readers) and
-// elements not rendered are left out; so is the plot's grid, a faint guide
-// whose values its labels give.
-function looks() {
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = 1;
-    const context = canvas.getContext("2d", { willReadFrequently: true });
-    // A computed colour as the browser paints it, whatever its notation.
-    const rgba = (css) => {
-        if (!css || css === "none" || css.startsWith("url(")) return [0, 0, 0, 0];
-        context.clearRect(0, 0, 1, 1);
-        context.fillStyle = "rgba(0, 0, 0, 0)";
-        context.fillStyle = css;
-        const said = context.fillStyle;
-        const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(said);
-        if (hex) return [...hex.slice(1).map((part) => parseInt(part, 16)), 1];
-        const rgb = /^rgba?\(([\d.]+), ([\d.]+), ([\d.]+)(?:, ([\d.]+))?\)$/.exec(said);
-        if (rgb) return [Number(rgb[1]), Number(rgb[2]), Number(rgb[3]), rgb[4] === undefined ? 1 : Number(rgb[4])];
-        context.fillRect(0, 0, 1, 1);
-        const [r, g, b, a] = context.getImageData(0, 0, 1, 1).data;
-        return [r, g, b, a / 255];
-    };
-    const over = ([r, g, b, a], [r0, g0, b0]) => [r * a + r0 * (1 - a), g * a + g0 * (1 - a), b * a + b0 * (1 - a), 1];
-    const style = (element) => getComputedStyle(element);
-
-    // The canvas: the root's background, or the body's carried up to it, over
-    // the browser's own background for the page's colour scheme.
-    const probe = document.createElement("meta");
-    probe.style.color = "Canvas";
-    document.head.append(probe);
-    const browserCanvas = rgba(style(probe).color);
-    probe.remove();
-    const root = document.documentElement, body = document.body;
-    const rootBackground = rgba(style(root).backgroundColor);
-    const bodyCarried = rootBackground[3] === 0 && body;
-    const canvasColour = over(bodyCarried ? rgba(style(body).backgroundColor) : rootBackground, browserCanvas);
-    const under = (element) => {
-        const chain = [];
-        for (let at = element; at && at !== root; at = at.parentElement) {
-            if (!(at === body && bodyCarried)) chain.unshift(at);
-        }
-        return chain.reduce((colour, at) => over(rgba(style(at).backgroundColor), colour), canvasColour);
-    };
-    const opacity = (element) => {
-        let product = 1;
-        for (let at = element; at; at = at.parentElement) product *= parseFloat(style(at).opacity);
-        return product;
-    };
-    const scaleOf = (element) => {
-        const matrix = element instanceof SVGGraphicsElement ? element.getScreenCTM() : null;
-        return matrix ? Math.hypot(matrix.a, matrix.b) : 1;
-    };
-    const name = (element) => element.tagName.toLowerCase() + (element.id ? "#" + element.id : "")
-        + (element.getAttribute("class") ? "." + element.getAttribute("class").trim().split(/\s+/).join(".") : "");
-    const place = (element) => {
-        const panel = element.closest("#plot g.panel");
-        return panel ? `the ${panel.classList[1]} panel's ` : element.closest("#plot") ? "the plot's " : "";
-    };
-    // Clipped away whole: by an ancestor that clips what overflows it, or that
-    // shows nothing of itself (clip-path: inset(50%), clip: rect(0 0 0 0)).
-    const clippedAway = (element, { left, top, right, bottom }) => {
-        for (let at = element; at && at !== root; at = at.parentElement) {
-            const css = style(at);
-            if (css.clipPath === "inset(50%)"
-                || (/^(absolute|fixed)$/.test(css.position) && /^rect\(0px,? 0px,? 0px,? 0px\)$/.test(css.clip))) {
-                return true;
-            }
-            if (at === element) continue;
-            const clips = (overflow) => overflow === "hidden" || overflow === "clip";
-            const edge = at.getBoundingClientRect();
-            if (clips(css.overflowX)) [left, right] = [Math.max(left, edge.left), Math.min(right, edge.right)];
-            if (clips(css.overflowY)) [top, bottom] = [Math.max(top, edge.top), Math.min(bottom, edge.bottom)];
-        }
-        return right - left < 1 || bottom - top < 1;
-    };
-    const visible = (element) => element.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-    // The parts of an element's lines of words that show within the boxes
-    // they scroll in, in the document's coordinates.
-    const shownLines = (element, lines) => lines.flatMap(({ left, top, right, bottom }) => {
-        for (let at = element.parentElement; at && at !== body && at !== root; at = at.parentElement) {
-            const css = style(at), edge = at.getBoundingClientRect();
-            if (css.overflowX !== "visible") [left, right] = [Math.max(left, edge.left), Math.min(right, edge.right)];
-            if (css.overflowY !== "visible") [top, bottom] = [Math.max(top, edge.top), Math.min(bottom, edge.bottom)];
-        }
-        return right - left < 1 || bottom - top < 1 ? []
-            : [{ left: left + scrollX, top: top + scrollY, right: right + scrollX, bottom: bottom + scrollY }];
-    });
-    const overlap = (one, other) => Math.min(one.right, other.right) - Math.max(one.left, other.left) > 1
-                                    && Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 1;
-    // What lies over the middle of a line, scrolled into view, if it is not
-    // the element or what holds it, as a pointer would find it.
-    const [scrolledX, scrolledY] = [scrollX, scrollY];
-    const pointedAt = (element, lines) => {
-        for (const line of lines) {
-            scrollTo(scrolledX, line.top - 50);
-            const over = document.elementFromPoint((line.left + line.right) / 2 - scrollX,
-                                                   (line.top + line.bottom) / 2 - scrollY);
-            if (over && !element.contains(over) && !over.contains(element)) return place(over) + name(over);
-        }
-        return null;
-    };
-
-    // Each element that holds words, once, with its first words.
-    const words = [];
-    const seen = new Set(), range = document.createRange();
-    const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
-    for (let node; (node = walker.nextNode());) {
-        const element = node.parentElement;
-        if (!node.data.trim() || seen.has(element) || element.closest("script, style, noscript, template, title, desc")
-            || !visible(element)) continue;
-        const svgText = element instanceof SVGElement;
-        range.selectNodeContents(node);
-        const rect = (svgText ? element : range).getBoundingClientRect();
-        if (clippedAway(element, rect)) continue;
-        seen.add(element);
-        const css = style(element);
-        const colour = rgba(svgText ? css.fill : css.color);
-        colour[3] *= opacity(element) * (svgText ? parseFloat(css.fillOpacity) : 1);
-        const lines = shownLines(element, svgText ? [rect] : Array.from(element.childNodes)
-            .filter((child) => child.nodeType === Node.TEXT_NODE).flatMap((child) => {
-                range.selectNodeContents(child);
-                return Array.from(range.getClientRects());
-            }));
-        words.push({ element: place(element) + name(element), text: element.textContent.trim().replace(/\s+/g, " "),
-                     size: parseFloat(css.fontSize) * scaleOf(element), colour, background: under(element),
-                     over: [], node: element, lines });
-    }
-    // Over a word outside the plot: another word, the plot, or what a pointer finds there.
-    const plot = document.getElementById("plot");
-    const plotBox = plot && shownLines(plot, [plot.getBoundingClientRect()]);
-    for (const word of words.filter((one) => !one.node.closest("#plot"))) {
-        const apart = (other) => !word.node.contains(other.node) && !other.node.contains(word.node);
-        word.over.push(...words.filter((other) => other !== word && apart(other)
-                                                  && word.lines.some((line) => other.lines.some((o) => overlap(line, o))))
-            .map((other) => `${other.element} "${other.text.slice(0, 20)}"`));
-        if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0]))) word.over.push("the plot, svg#plot");
-        const pointed = word.over.length ? null : pointedAt(word.node, word.lines);
-        if (pointed) word.over.push(pointed);
-    }
-    // What survives JSON.
-    const said = words.map(({ node, lines, ...word }) => word);
-    scrollTo(scrolledX, scrolledY);
-
-    // Each mark of the plot: a line is seen by its stroke, a point by its fill
-    // or, without one, its stroke.
-    const marks = Array.from(document.querySelectorAll(
-        "#plot :is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"), (element) => {
-        const css = style(element), scale = scaleOf(element);
-        const fill = rgba(css.fill), stroke = rgba(css.stroke);
-        const filled = !/^(line|polyline)$/.test(element.tagName) && fill[3] * parseFloat(css.fillOpacity) > 0;
-        const colour = filled ? fill : stroke;
-        colour[3] *= opacity(element) * parseFloat(filled ? css.fillOpacity : css.strokeOpacity);
-        const strokeWidth = css.stroke === "none" ? 0 : parseFloat(css.strokeWidth) * scale;
-        const size = element.tagName === "circle" ? 2 * element.r.baseVal.value * scale + strokeWidth : strokeWidth;
-        const { left, top, right, bottom } = element.getBoundingClientRect();
-        return { element: place(element) + name(element), shown: visible(element), colour, size,
-                 background: under(element), box: { left, top, right, bottom } };
-    });
-    return { words: said, marks };
 }
 
 // What the page answers is judged here, in Node.js. Each check throws
@@ -338,7 +121,7 @@ const lines = (text) => text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
 
 // Fails with `what` and each of `offenders` on a line of its own, if there
 // are any: the first dozen, and how many more.
-function none(offenders, what) {
+function assertNoFaults(offenders, what) {
     if (!offenders.length) return;
     const shown = offenders.slice(0, offenders.length > 12 ? 11 : 12).map((offender) => `  - ${offender}`);
     if (shown.length < offenders.length) shown.push(`  - and ${offenders.length - shown.length} more`);
@@ -349,7 +132,7 @@ const round = (number) => Math.round(number * 10) / 10;
 const corner = ([x, y]) => `(${round(x)}, ${round(y)})`;
 // `expected` where each of `actual`'s numbers is within `tolerance` of it, so
 // that a diff shows only what is off; else `actual`.
-const nearly = (actual, expected, tolerance) => {
+const expectedIfWithin = (actual, expected, tolerance) => {
     const [one, other] = [[actual].flat(), [expected].flat()];
     return one.length === other.length && one.every((value, i) => Math.abs(value - other[i]) < tolerance)
         ? expected : actual;
@@ -357,11 +140,6 @@ const nearly = (actual, expected, tolerance) => {
 
 // WCAG 2.2's contrast ratio of two colours, [r, g, b] of 0 to 255 in sRGB.
 function contrast(one, other) {
-    const linear = (channel) => {
-        const c = channel / 255;
-        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    };
-    const luminance = ([r, g, b]) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
     const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
     return (light + 0.05) / (dark + 0.05);
 }
@@ -378,8 +156,21 @@ function against(colour, background) {
 // The smallest size of a word on screen that the page's words keep to, in px.
 const smallestWord = 12;
 
-// Checks of the page once the program has ended, with what `shown` found:
-// [name, check(shown, { expected table, version })].
+// What the page's Content-Security-Policy allows, each directive's sources:
+// its own scripts and styles by hash, its WebAssembly, data: for the icon,
+// and nothing else.
+const allowedSources = {
+    "default-src": ["'none'"],
+    "script-src": ["'sha256-…'", "'wasm-unsafe-eval'"],
+    "style-src": ["'sha256-…'"],
+    "img-src": ["data:"],
+};
+const hashSource = /^'sha256-[A-Za-z0-9+/]{43}='$/;
+
+// Checks of the page as it is opened, once the program has ended (scripts
+// on) or once it is loaded (scripts off): [name, judge(shown, { expected
+// table, version, scripts }), the scripts it applies with ("on" or "off";
+// both unless told)].
 const pageChecks = [
     ["its table holds the program's standard output byte for byte, on screen", (shown, { expected }) => {
         assert.notStrictEqual(shown.table, null, 'the page has no <pre id="output"> for the program\'s standard output');
@@ -394,19 +185,72 @@ const pageChecks = [
     }],
     ["its rows are also a data table for screen readers, hidden from the eye alone: caption, column headers "
      + "with units, each number as printed", (shown) => dataTable(shown.rows, printedRows(shown.table))],
-    ["its figure is named by its caption", (shown) => {
+    ["screen readers get the rows once, from the data table: the <pre> is hidden from them, the table is not",
+     (shown) => {
+         assert.strictEqual(shown.outputHiddenFromReaders, true, 'the <pre id="output"> is not hidden from screen '
+                            + 'readers (aria-hidden="true"), which then read each row twice: as the <pre>\'s text '
+                            + "and from the data table");
+         assert.strictEqual(shown.rows?.hiddenFromReaders, false, 'the <table id="rows"> is hidden from screen '
+                            + "readers (aria-hidden), which then get no table of the rows");
+     }],
+    ["its figure is named by its caption and shows one plot, an image with a title", (shown) => {
         const figure = shown.figure;
         assert.ok(figure, 'the page has no caption of id "plot-caption" to name the plot\'s figure');
+        const plot = { role: "img", title: figure.plot?.title?.trim() || "(none)", hiddenFromReaders: false };
         assert.deepStrictEqual(
             { ...figure, labelledBy: (figure.labelledBy ?? "").split(/\s+/).includes("plot-caption") },
-            { ...figure, captionTag: "figcaption", inFigure: true, holdsPlot: true, labelledBy: true },
-            "the plot's <figure> is not named by its caption: want <figure aria-labelledby=\"plot-caption\"> "
-            + 'holding #plot and <figcaption id="plot-caption">');
+            { ...figure, captionTag: "figcaption", inFigure: true, labelledBy: true, rendered: 1,
+              svgs: Math.max(figure.svgs, 1), plot },
+            "the plot's <figure> (+ actual) is not as a reader needs it (- expected): <figure "
+            + 'aria-labelledby="plot-caption"> holding <figcaption id="plot-caption"> and its svgs, of which one '
+            + 'is rendered, with role="img" and a <title>');
     }],
-    ["its footer names vrh and its version", (shown, { version }) => {
-        const name = `vrh ${version}`;
-        assert.strictEqual(shown.footer?.tag, "footer", `the page has no <footer id="version"> with "${name}" in it`);
-        assert.ok(shown.footer.text.includes(name), `the page's footer, "${shown.footer.text}", does not say "${name}"`);
+    ["its footer says which run of vrh printed what it shows", (shown, { version, scripts }) => {
+        const want = `Printed by vrh ${version} ${scripts === "on" ? "in this browser" : "when this page was built"}.`;
+        assert.strictEqual(shown.footer?.tag, "footer", `the page has no <footer id="version"> saying "${want}"`);
+        assert.strictEqual(shown.footer.text, want, "the page's footer (actual) does not say which run of vrh "
+                           + `printed the table, with scripts ${scripts} (expected)`);
+    }],
+    ["its content is in its <main>, the footer after it, and it has no <noscript>", (shown) => {
+        assert.ok(shown.main, "the page has no <main>: its content stands outside any landmark");
+        const outside = Object.entries(shown.main.holds).filter(([, inside]) => !inside).map(([selector]) => selector);
+        assert.deepStrictEqual({ ...shown.main, holds: outside, noscripts: shown.noscripts },
+                               { count: 1, inBody: true, holds: [], footerAfter: true, noscripts: 0 },
+                               "the page's <main> (+ actual: what of its content it does not hold, and how many "
+                               + "<noscript>) is not one <main> in <body> holding all its content, with the "
+                               + "<footer> after it and no <noscript> (- expected)");
+    }],
+    ["it refers to nothing outside itself: what its elements load is data: URLs or the page", (shown) => {
+        assertNoFaults(shown.outside, "the page's elements refer to what lies outside it, which a page that loads "
+                                      + "nothing else must not");
+    }],
+    ["its head describes it in a sentence and holds its icon (no /favicon.ico is asked for)", (shown) => {
+        const { description, icons } = shown.head;
+        const said = description?.trim() ?? "";
+        assert.ok(/^\S[^]*[.!?]$/.test(said) && !/[.!?]\s+\S/.test(said),
+                  `the page's <meta name="description"> is not one sentence: ${JSON.stringify(description)}`);
+        assert.ok(icons.length >= 1 && icons.every((href) => href?.startsWith("data:")),
+                  `the page's icons (<link rel="icon">) are not held in it as data: URLs: ${JSON.stringify(icons)}; `
+                  + "without one, browsers ask its site for /favicon.ico");
+    }],
+    ["its Content-Security-Policy, first in its head, allows only its own scripts and styles by hash, its "
+     + "WebAssembly and data: images", (shown) => {
+        const { policy, policyFirst, policyInHead } = shown.head;
+        assert.ok(policy && policyInHead && policyFirst, '<meta http-equiv="Content-Security-Policy"> is not in the '
+                  + `page's <head> before its styles and scripts: ${JSON.stringify(policy)}`);
+        const directives = policy.split(";").map((part) => part.trim()).filter(Boolean)
+            .map((part) => part.split(/\s+/)).map(([directive, ...sources]) => [directive.toLowerCase(), sources]);
+        const faults = directives.flatMap(([directive, sources]) => {
+            const allowed = allowedSources[directive];
+            if (!allowed) return [`${directive}: not a directive the page needs`];
+            return sources.filter((source) => !allowed.includes(hashSource.test(source) ? "'sha256-…'" : source))
+                .map((source) => `${directive} ${source}: allows what the page does not need`);
+        });
+        const named = directives.map(([directive]) => directive);
+        faults.push(...["default-src", "script-src", "style-src"].filter((directive) => !named.includes(directive))
+            .map((directive) => `${directive}: missing`));
+        assertNoFaults(faults, `the page's Content-Security-Policy, ${JSON.stringify(policy)}, allows more or less than `
+                               + "its own scripts and styles by hash, 'wasm-unsafe-eval' and img-src data:");
     }],
 ];
 
@@ -483,12 +327,12 @@ const panelChecks = (quantity) => [
          assert.deepStrictEqual(inOrder(points.map(([x], i) => [i, x])), rows.map((row, i) => i),
                                 `the ${quantity} panel's points, from left to right (+ actual), are not in the rows' `
                                 + "order (- expected)");
-         assert.deepStrictEqual(line.map((at, i) => corner(nearly(at, points[i] ?? at, 0.5))), points.map(corner),
+         assert.deepStrictEqual(line.map((at, i) => corner(expectedIfWithin(at, points[i] ?? at, 0.5))), points.map(corner),
                                 `the ${quantity} panel's line's corners (+ actual) are not its points in the rows' `
                                 + "order (- expected), on screen");
          const { across, up } = axesOf(layout[quantity], quantity);
          const placed = rows.map((row) => [across(row.t), up(row[quantity])]);
-         assert.deepStrictEqual(points.map((at, i) => `${rows[i].t} s: ${corner(nearly(at, placed[i], 0.5))}`),
+         assert.deepStrictEqual(points.map((at, i) => `${rows[i].t} s: ${corner(expectedIfWithin(at, placed[i], 0.5))}`),
                                 placed.map((at, i) => `${rows[i].t} s: ${corner(at)}`),
                                 `the ${quantity} panel's points (+ actual) are not where its axes put the rows' times `
                                 + "and values (- expected), on screen");
@@ -499,7 +343,7 @@ const panelChecks = (quantity) => [
                                                       && text.text.trim() !== "" && Number.isFinite(Number(text.text)));
         const axisAt = Math.min(...ticks.map(([, x]) => x)), bottom = Math.max(...grid.map(([, y]) => y));
         const label = (found) => (found ? `labelled "${found.text}"` : "with no label");
-        none([...grid.flatMap(([value, y]) => {
+        assertNoFaults([...grid.flatMap(([value, y]) => {
             const found = numbers.find((text) => text.right <= axisAt + 0.5 && text.top <= y && y <= text.bottom);
             return found && Number(found.text) === value ? []
                 : [`the grid line of ${value} ${units[quantity]}, ${label(found)} beside it on the left`];
@@ -540,7 +384,36 @@ const panelChecks = (quantity) => [
     }],
 ];
 
+// The relative luminance of a colour, [r, g, b] of 0 to 255 in sRGB: 0 for black, 1 for white.
+function luminance([r, g, b]) {
+    const linear = (channel) => {
+        const c = channel / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+// A page in the dark scheme is dark, in the light scheme light: its canvas's luminance.
+const schemeLuminance = { dark: (value) => value <= 0.05, light: (value) => value >= 0.6 };
+
+// Checks of the page as laid out at one width: [name, judge(layout,
+// { looks, shown, scheme, scripts })].
 const layoutChecks = [
+    ["the page does not scroll sideways: the document is no wider than the viewport", (layout) => {
+        assert.ok(layout.documentWidth <= layout.viewportWidth, `the document is ${layout.documentWidth} px wide, `
+                  + `wider than the viewport's ${layout.viewportWidth} px: the reader must scroll sideways`);
+    }],
+    ["the figure shows one plot at this width", (layout, { shown }) => {
+        assert.strictEqual(shown.figure?.rendered, 1, `the plot's figure renders ${shown.figure?.rendered ?? "no"} of `
+                           + `its ${shown.figure?.svgs ?? 0} svgs at this width: want one`);
+    }],
+    ["the whole page, not only its column, is in the colour scheme's colours", (layout, { looks, scheme }) => {
+        const { canvas, underContent } = looks;
+        const level = luminance(canvas);
+        assert.ok(schemeLuminance[scheme](level), `the page's canvas, ${hex(canvas)} (luminance `
+                  + `${level.toFixed(2)}), the colour around and below its column, is not a ${scheme} colour`);
+        assert.strictEqual(hex(underContent), hex(canvas), "the colour under the page's content (actual) is not "
+                           + "its canvas's (expected), the colour around and below its column: the page is two colours");
+    }],
     ...panelChecks("height"),
     ...panelChecks("velocity"),
     ["the plot's time axis is labelled time and its unit, as the data table's column is", (layout, { shown }) => {
@@ -574,12 +447,12 @@ const layoutChecks = [
                 seen.set(said, (seen.get(said) ?? 0) + 1);
             }
         }
-        none([...seen].map(([said, count]) => (count > 1 ? `${count} × ${said}` : said)),
+        assertNoFaults([...seen].map(([said, count]) => (count > 1 ? `${count} × ${said}` : said)),
              "marks of the plot that a reader cannot make out");
     }],
     ["every word on the page can be read: "
      + `${smallestWord} px or more on screen, 4.5:1 or more against its background, nothing over it`, (layout, { looks }) => {
-        none(looks.words.flatMap((word) => {
+        assertNoFaults(looks.words.flatMap((word) => {
             const faults = [];
             if (word.size < smallestWord - 0.01) faults.push(`${round(word.size)} px, under ${smallestWord} px`);
             const { ratio, says } = against(word.colour, word.background);
@@ -596,11 +469,11 @@ const layoutChecks = [
             [plot.top - text.top, "above"], [text.bottom - plot.bottom, "below"],
         ].filter(([by]) => by > 0.5).map(([by, where]) => `"${text.text}": ${round(by)} px ${where} the plot`);
         assert.ok(layout.texts.length, "the plot has no texts");
-        none(layout.texts.flatMap(outside), "texts of the plot reach out of the plot's box");
+        assertNoFaults(layout.texts.flatMap(outside), "texts of the plot reach out of the plot's box");
     }],
     ["no text of the plot overlaps another", (layout) => {
         const shows = layout.texts.filter((text) => text.right > text.left && text.bottom > text.top);
-        none(shows.flatMap((one, i) => shows.slice(i + 1).flatMap((other) => {
+        assertNoFaults(shows.flatMap((one, i) => shows.slice(i + 1).flatMap((other) => {
             const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
             const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
             return across > 0 && down > 0 ? [`"${one.text}" and "${other.text}" by ${round(across)} × ${round(down)} px`]
@@ -609,7 +482,7 @@ const layoutChecks = [
     }],
     ["no text of the plot is smaller on screen than the figure's caption", (layout) => {
         assert.notStrictEqual(layout.caption, null, "the page has no caption for the plot");
-        none(layout.texts.filter((text) => text.size < layout.caption - 0.01)
+        assertNoFaults(layout.texts.filter((text) => text.size < layout.caption - 0.01)
             .map((text) => `"${text.text}": ${round(text.size)} px`),
              `texts of the plot smaller on screen than the caption's ${round(layout.caption)} px`);
     }],
@@ -621,7 +494,7 @@ const layoutChecks = [
         const { labels } = tableOf(layout);
         ["cas:", "x:", "v:"].forEach((label, column) => {
             const first = labels[0]?.[column];
-            assert.deepStrictEqual(labels.map((lefts, row) => `row ${row}: ${round(nearly(lefts[column], first, 1))} px`),
+            assert.deepStrictEqual(labels.map((lefts, row) => `row ${row}: ${round(expectedIfWithin(lefts[column], first, 1))} px`),
                                    labels.map((lefts, row) => `row ${row}: ${round(first)} px`),
                                    `the table's "${label}" (+ actual) does not start where row 0's does (- expected) `
                                    + "in every row");
@@ -630,7 +503,7 @@ const layoutChecks = [
     ["the table's box is as wide as its text, or as the page and scrolling", (layout) => {
         const table = tableOf(layout);
         if (table.scrolls) return;
-        assert.strictEqual(round(nearly(table.contentWidth, table.textWidth, 1)), round(table.textWidth),
+        assert.strictEqual(round(expectedIfWithin(table.contentWidth, table.textWidth, 1)), round(table.textWidth),
                            "the table's box (actual) is not as wide as its text (expected), in px");
     }],
     ["the table's box leaves no empty strip under its last row", (layout) => {
@@ -640,9 +513,56 @@ const layoutChecks = [
     }],
 ];
 
+// The smallest size of a printed word, in CSS px: 8 pt.
+const smallestPrintedWord = 8 / 72 * 96;
+
+// Checks of the page printed on a sheet: [name, what the engine must do for
+// it ("pdf": print to PDF; "print layout": lay the page out for print at the
+// sheet's width), judge(printed, { sheet, shown })], where printed holds the
+// PDF's pages or the layout for print.
+const printChecks = [
+    ["printed, the table and the plot are on one sheet", "pdf", ({ pages }, { sheet }) => {
+        assert.strictEqual(pages, 1, `printed on ${sheet.name} with margins of ${sheet.margin}, the page takes `
+                           + `${pages} sheets: the table and the plot must be on one`);
+    }],
+    ["laid out for print, the table shows every printed row and the plot fits the sheet's height",
+     "print layout", ({ layout }, { sheet, shown }) => {
+         assert.strictEqual(layout.table?.labels.length, printedRows(shown.table).length,
+                            "laid out for print, the table's rows (actual) are not as many as the printed rows (expected)");
+         assert.ok(layout.drawn && layout.drawn.bottom <= sheet.height, `laid out for print ${sheet.width} px wide, `
+                   + `the plot reaches ${round(layout.drawn?.bottom ?? NaN)} px down, beyond the sheet's ${sheet.height} px`);
+     }],
+    ["laid out for print, the plot is no thumbnail: it is drawn across half the sheet's width or more",
+     "print layout", ({ layout }, { sheet }) => {
+         assert.ok(layout.drawn, "laid out for print, the page shows no plot");
+         const across = layout.drawn.right - layout.drawn.left;
+         assert.ok(across >= sheet.width / 2, `laid out for print ${sheet.width} px wide (${sheet.name}), the plot is `
+                   + `drawn ${round(across)} px across, under half the sheet's width (${round(sheet.width / 2)} px)`);
+     }],
+    [`laid out for print, every word of the plot is ${round(smallestPrintedWord)} px (8 pt) or more`, "print layout",
+     ({ layout }) => {
+         assert.ok(layout.texts.length, "laid out for print, the plot has no words");
+         assertNoFaults(layout.texts.filter((text) => text.size < smallestPrintedWord - 0.01)
+             .map((text) => `"${text.text}": ${round(text.size)} px`), "printed words of the plot too small to read");
+     }],
+];
+
+// axe-core's rules that the page keeps to: WCAG 2.2's levels A and AA (those
+// of 2.0 and 2.1 among them) and best practice.
+const axeTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"];
+
+// axe-core's judgement (in_page.js, accessibilityRules): fails on any
+// violation, by rule and element.
+function noViolations(judged) {
+    assertNoFaults(judged.violations.flatMap((rule) => rule.nodes.map((node) =>
+        `${rule.id} (${rule.impact}: ${rule.help}) at ${node.target}${node.summary ? ": " + node.summary
+            .replace(/^Fix (any|all) of the following:\s*/, "").replace(/\s+/g, " ").trim() : ""}`)),
+    `axe-core ${judged.version} finds violations of WCAG 2.2 A/AA or best practice`);
+}
+
 // In Chromium's accessibility tree (the nodes of Accessibility.getFullAXTree):
-// a table with the column headers and the printed rows, and a figure whose
-// name is the caption that `shown` found.
+// a table with the column headers and the printed rows, the rows nowhere
+// else, and a figure whose name is the caption that `shown` found.
 function accessibility(nodes, shown) {
     const byId = new Map(nodes.map((node) => [node.nodeId, node]));
     const role = (node) => node.role?.value;
@@ -664,10 +584,14 @@ function accessibility(nodes, shown) {
     assert.deepStrictEqual(tables.find((table) => table[0]?.[0] === want[0][0]) ?? tables, want,
                            "the accessibility tree has no table (+ actual) of the column headers (in brackets) and "
                            + "the printed rows (- expected)");
+    // The <pre>'s lines are the rows' text: read there too, a reader hears each row twice.
+    const read = nodes.filter((node) => !node.ignored && /\bcas:/.test(name(node))).map(name);
+    assertNoFaults(read, "screen readers are given the printed rows as text too, besides the data table");
     const caption = shown.figure?.caption;
     const figures = nodes.filter((node) => role(node) === "figure" && !node.ignored).map(name);
     assert.ok(caption && figures.includes(caption), "the accessibility tree has no figure named by the plot's "
               + `caption, ${JSON.stringify(caption ?? null)}; its figures are named ${JSON.stringify(figures)}`);
 }
 
-module.exports = { prepare, ended, state, shown, layout, looks, pageChecks, layoutChecks, accessibility };
+module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, pagesOf, ended, state, pageChecks, layoutChecks,
+                   printChecks, axeTags, noViolations, accessibility };

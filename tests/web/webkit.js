@@ -56,7 +56,7 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
     // A process group of its own, so that the X server, the driver and the
     // browser all end with it. Not sandboxed, as Chromium in web.page.chromium is not:
     // a container may not let bubblewrap make its namespaces.
-    const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1280x1024x24", driverProgram, `--port=${port}`],
+    const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1600x1200x24", driverProgram, `--port=${port}`],
                          { detached: true, stdio: ["ignore", "pipe", "pipe"],
                            env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1",
                                   GTK_THEME: scheme === "dark" ? "Adwaita:dark" : "Adwaita" } });
@@ -112,10 +112,10 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             }
         };
         // The window is as much wider than the page's viewport as its frame
-        // is; MiniBrowser's window keeps a width of its own at least, so the
-        // width reached is returned. The window is resized after the driver
-        // answers: the page's width is read once it is the one asked for, or
-        // has not changed for half a second.
+        // is; MiniBrowser's window keeps a width of its own at least (about
+        // 447 px). The window is resized after the driver answers: the page's
+        // width is read once it is the one asked for, or has not changed for
+        // half a second.
         const settled = (want) => new Promise((resolve) => {
             let timer;
             const settle = () => {
@@ -131,7 +131,7 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             addEventListener("resize", settle);
             settle();
         });
-        const setWidth = async (width) => {
+        const windowWidth = async (width) => {
             let frame = 0, inner;
             for (let tries = 0; tries < 3; ++tries) {
                 await command("POST", `${at}/window/rect`, { width: width + frame, height: 900 });
@@ -140,6 +140,36 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 frame += width - inner;
             }
             return inner;
+        };
+        // Narrower than the window can be, the page is laid out in a frame of
+        // that width: <frame> is { host, arrive }, the file: URL of a page
+        // whose one <iframe> holds the page, and what to do once the page has
+        // been opened anew (wait for it, inject what the tests ask). The
+        // commands that follow go to the page in the frame, until the page is
+        // opened again.
+        let framed = null, leastWindow = 0;
+        const setWidth = async (width, frame) => {
+            if (framed && framed.host !== frame?.host) framed = null;
+            if (!framed) {
+                // Once the window has shown how narrow it can be, no need to try again.
+                if (width >= leastWindow || !frame) {
+                    const inner = await windowWidth(width);
+                    if (inner === width || !frame) return inner;
+                    leastWindow = inner;
+                }
+                await windowWidth(1400);
+                await command("POST", `${at}/url`, { url: frame.host });
+                framed = { host: frame.host, arrived: false };
+            } else {
+                await command("POST", `${at}/frame/parent`, {});
+            }
+            await evaluate((px) => { document.querySelector("iframe").style.width = `${px}px`; }, width);
+            await command("POST", `${at}/frame`, { id: 0 });
+            if (!framed.arrived) {
+                await frame.arrive();  // in the frame, as every command that follows
+                framed.arrived = true;
+            }
+            return evaluate(settled, width);
         };
         // The answer, once truthy, asked again at each change of the document
         // and of its readiness, within the script's timeout.
@@ -172,7 +202,11 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             version,
             requests,
             problems: null,
-            open: (url) => command("POST", `${at}/url`, { url }),
+            open: (url) => {
+                framed = null;
+                return command("POST", `${at}/url`, { url });
+            },
+            inject: (source) => command("POST", `${at}/execute/sync`, { script: source, args: [] }),
             evaluate,
             waitFor,
             idle: () => proxy.idle(),
@@ -180,6 +214,9 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 fs.writeFileSync(file, Buffer.from(await command("GET", `${at}/screenshot`), "base64"));
             },
             setWidth,
+            // WebKitWebDriver has neither print media to emulate nor Print Page.
+            emulatePrint: null,
+            printToPDF: null,
             async close() {
                 await command("DELETE", at).catch(() => {});
                 stop();
