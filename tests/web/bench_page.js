@@ -6,11 +6,11 @@
 // The floor is the page's own final DOM without its scripts: what a user sees,
 // with nothing to run. The benchmark opens the page once, alone from disk in
 // headless Chromium, waits for it to mark the program ended, and writes its
-// document then (with the mark, without <script> elements) beside the copy
-// of the page, as <name>.floor.html. Then, in fresh tabs with the cache off,
-// it opens the page and the floor in turn, <runs> times each (41 unless told;
-// one more of each first, not counted, to warm the browser), and takes from
-// each run, from navigation start:
+// document then (with the mark, without <script> elements, even those in a
+// <template>) beside the copy of the page, as <name>.floor.html. Then, in
+// fresh tabs with the cache off, it opens the page and the floor in turn,
+// <runs> times each (41 unless told; one more of each first, not counted, to
+// warm the browser), and takes from each run, from navigation start:
 // - paint: the first contentful paint, which is what a person sees first: the
 //   table, the data table and the plot as the build wrote them into the page,
 //   before the program runs in the browser;
@@ -62,10 +62,13 @@ function stopwatch() {
     }).observe({ type: "paint", buffered: true });
 }
 
-// The page's document once the program has ended, without its scripts.
+// The page's document once the program has ended, without its scripts,
+// those held inert in a <template> too.
 function withoutScripts() {
     const copy = document.documentElement.cloneNode(true);
     copy.querySelectorAll("script").forEach((script) => script.remove());
+    copy.querySelectorAll("template").forEach((template) =>
+        template.content.querySelectorAll("script").forEach((script) => script.remove()));
     return "<!doctype html>\n" + copy.outerHTML + "\n";
 }
 
