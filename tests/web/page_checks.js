@@ -16,7 +16,9 @@ const { pathToFileURL } = require("url");
 
 // The page as it was built, checked against its SHA-256 file as a user checks
 // a download (sha256sum -c, in the page's folder), and copied alone into
-// <work>/alone: its name, bytes, hash, and the copy's path and file: URL.
+// "<work>/opened alone": its name, bytes, hash, and the copy's path and file:
+// URL. The folder's name holds a space, as "My Documents" does, so that every
+// engine opens the page from such a path.
 function prepare(page, work) {
     const name = path.basename(page), folder = path.dirname(page);
     let bytes;
@@ -34,18 +36,18 @@ function prepare(page, work) {
                         + `${(error.stdout ?? "") + (error.stderr ?? "")}`.trimEnd());
     }
     fs.rmSync(work, { recursive: true, force: true });
-    fs.mkdirSync(path.join(work, "alone"), { recursive: true });
-    const copy = path.join(work, "alone", name);
+    fs.mkdirSync(path.join(work, "opened alone"), { recursive: true });
+    const copy = path.join(work, "opened alone", name);
     fs.copyFileSync(page, copy);
     const hash = crypto.createHash("sha256").update(bytes).digest("hex");
     return { name, bytes, hash, copy, url: pathToFileURL(copy).href };
 }
 
 // The page as a browser with scripts off shows it: a copy, alone in
-// <work>/scripts-off, without its <script> elements, each cut where the HTML
+// "<work>/scripts off", without its <script> elements, each cut where the HTML
 // parser ends it (the first "</script"), and otherwise byte for byte.
 function withoutScripts(opened, work) {
-    const folder = path.join(work, "scripts-off");
+    const folder = path.join(work, "scripts off");
     fs.mkdirSync(folder, { recursive: true });
     const copy = path.join(folder, opened.name);
     const html = opened.bytes.toString("utf8");
