@@ -1,11 +1,12 @@
 // The page's test in one engine: web.page.chromium, web.page.firefox and
-// web.page.webkit (the engine of Safari and of every iPhone and iPad). It
-// opens the page as a user does, headless with no host name to resolve, in the
-// light colour scheme and in the dark, with scripts on and with scripts off,
+// web.page.webkit (the engine of Safari and of every iPhone and iPad), each
+// .light and .dark. It opens the page as a user does, headless with no host
+// name to resolve, in the colour scheme given (both where none is), with
+// scripts on and with scripts off,
 // and checks what a reader gets from it at 320, 390, 500, 768 and 1280 px
 // wide and printed.
 //
-//   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder>
+//   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]
 //
 // <engine> is chromium, firefox or webkit; <browser> is the browser's program,
 // or for WebKit WebKitWebDriver, which runs under <xvfb-run>.
@@ -54,15 +55,16 @@ const path = require("path");
 const checks = require("./page_checks");
 const drivers = require("./drivers");
 
-const [engine, page, program, xvfbRun, expectedTable, version, work] = process.argv.slice(2);
+const [engine, page, program, xvfbRun, expectedTable, version, work, schemeGiven] = process.argv.slice(2);
 function fail(message) {
     console.error(`check_page ${engine ?? ""}: ${message}`);
     process.exit(1);
 }
 
 const about = drivers.engines[engine];
-if (!work || !about) {
-    fail("give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder>");
+const schemes = schemeGiven ? [schemeGiven] : ["light", "dark"];
+if (!work || !about || !schemes.every((scheme) => ["light", "dark"].includes(scheme))) {
+    fail("give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]");
 }
 
 const found = (file) => file && !file.endsWith("-NOTFOUND") && fs.existsSync(file);
@@ -149,7 +151,7 @@ it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
     keepToWork();
 });
 
-for (const scheme of ["light", "dark"]) describe(`in the ${scheme} colour scheme`, () => {
+for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
     const session = {};
     before(async () => {
         if (!opened) throw new Error("the page is not there to open");

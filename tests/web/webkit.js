@@ -54,7 +54,7 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
     const proxyAddress = `127.0.0.1:${proxy.address().port}`;
     const port = await freePort();
     // A process group of its own, so that the X server, the driver and the
-    // browser all end with it. Not sandboxed, as Chromium in web.page.chromium is not:
+    // browser all end with it. Not sandboxed, as Chromium in web.page.chromium.* is not:
     // a container may not let bubblewrap make its namespaces.
     const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1600x1200x24", driverProgram, `--port=${port}`],
                          { detached: true, stdio: ["ignore", "pipe", "pipe"],
