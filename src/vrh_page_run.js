@@ -2,9 +2,8 @@
 // printed when the page was built: the table, the data table and the plot,
 // which the first paint shows. After that paint (the page starts this script
 // then), vrh runs here, in this browser, and its standard output is held
-// against the built table. The
-// same bytes: the page shows this run, the plot drawn anew at the width it
-// is shown, and says so in its footer. Other bytes, or a failure: it says so
+// against the built table. The same bytes: the page shows this run, the plot
+// drawn anew at the width it is shown, and says so in its footer. Other bytes, or a failure: it says so
 // above the table. Once vrh has ended and the page shows its run, the body
 // is marked program ended, for whatever waits on the page.
 //
