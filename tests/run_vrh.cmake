@@ -36,12 +36,15 @@ endif()
 # The row, as <file>:<line>: a function cannot learn the line it is called from, so the
 # line is counted from the top of the file to the row that names the case.
 file(READ "${rows}" text)
-string(REGEX MATCH "(^|\n)vrh_case\\( *${CASE}[ )]" found "${text}")
-string(FIND "${text}" "${found}" at)
-string(SUBSTRING "${text}" 0 ${at} above)
-string(REGEX REPLACE "[^\n]" "" above "${found}${above}")
-string(LENGTH "x${above}" line)  # one more than the line ends above it
-set(row "${rows}:${line}")
+string(REGEX MATCH "(^|\n)[ \t]*vrh_case\\([ \t]*${CASE}[ \t)]" found "${text}")
+set(row "${rows}")  # the file alone, where the row is written in a way not foreseen here
+if(found)
+    string(FIND "${text}" "${found}" at)
+    string(SUBSTRING "${text}" 0 ${at} above)
+    string(REGEX REPLACE "[^\n]" "" above "${found}${above}")
+    string(LENGTH "x${above}" line)  # one more than the line ends above it
+    set(row "${rows}:${line}")
+endif()
 
 set(work "${CMAKE_CURRENT_BINARY_DIR}/run_vrh-${CASE}")
 file(REMOVE_RECURSE "${work}")

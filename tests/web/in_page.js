@@ -1,7 +1,8 @@
-// What the page's tests ask the page, in one script that runs in it: each
-// engine's driver injects it once into every document it opens (drivers.js,
-// inject), as the driver's own code, which the page's Content-Security-Policy
-// does not judge. It leaves one global, __vrhTests, whose snapshot() answers,
+// What the page's tests ask the page, in one script that runs in it:
+// check_page.js injects it once into each document it opens (and once into
+// the frame that lays the page out narrower than WebKit's window), through
+// the driver's inject, as the driver's own code, which the page's
+// Content-Security-Policy does not judge. It leaves one global, __vrhTests, whose snapshot() answers,
 // in one call, everything that the checks at one width need (page_checks.js
 // judges the answers in Node.js); everything it returns survives JSON.
 //
@@ -14,7 +15,7 @@
     const byId = (id) => document.getElementById(id);
     const style = (element) => getComputedStyle(element);
 
-    // Helpers that more than one answer needs, each written once.
+    // Helpers that more than one answer needs.
 
     const box = (element) => {
         const { left, top, right, bottom } = element.getBoundingClientRect();
@@ -382,7 +383,7 @@
         }));
     }
 
-    // axe-core's judgement of the page, where drivers.js has injected it:
+    // axe-core's judgement of the page, where check_page.js has injected it:
     // each violation and each result it cannot decide, by rule and elements.
     async function accessibilityRules(tags) {
         const results = await window.axe.run(document, { runOnly: { type: "tag", values: tags },
