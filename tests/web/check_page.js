@@ -266,10 +266,10 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
                const wider = [];
                for (const width of sweep) {
                    const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                   const { viewport, document } = await session.browser.evaluate(() => new Promise((resolve) =>
-                       requestAnimationFrame(() => requestAnimationFrame(() => resolve(
-                           { viewport: window.document.documentElement.clientWidth,
-                             document: window.document.documentElement.scrollWidth })))));
+                   await session.browser.evaluate(nextFrame);
+                   const { viewport, document } = await session.browser.evaluate(() => (
+                       { viewport: window.document.documentElement.clientWidth,
+                         document: window.document.documentElement.scrollWidth }));
                    if (reached !== width || document > viewport) {
                        wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
                                   + (reached === width ? "" : ` (laid out at ${reached} px)`));

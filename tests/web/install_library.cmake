@@ -3,7 +3,7 @@
 # the lockfile; it never downloads a browser. The test web.library runs it
 # before the page's tests, and the target page_benchmark before its run:
 #
-#   cmake -DNPM=<npm> -DSOURCE=<tests/web> -DLIBRARY=<folder> [-DQUIET=ON] -P install_library.cmake
+#   cmake -DNPM=<npm> -DSOURCE=<tests/web> -DLIBRARY=<folder> -P install_library.cmake
 #
 # Where npm is missing or cannot install it (offline, say), it says why and
 # ends well, and the tests that need the library are skipped and say so;
@@ -20,9 +20,7 @@ set(stamp "${LIBRARY}/node_modules/.installed-from-lock")
 if(EXISTS "${stamp}")
     file(READ "${stamp}" installed_hash)
     if(installed_hash STREQUAL lock_hash)
-        if(NOT QUIET)
-            message(STATUS "The tests' library is installed, as package-lock.json pins it: ${LIBRARY}")
-        endif()
+        message(STATUS "The tests' library is installed, as package-lock.json pins it: ${LIBRARY}")
         return()
     endif()
 endif()
