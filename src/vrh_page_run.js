@@ -9,7 +9,7 @@
 //
 // The build links this before Emscripten's own script, which reads from
 // Module what vrh's standard streams are, what follows its end and how its
-// WebAssembly is made ready.
+// WebAssembly is made ready: from the page, never from a file beside it.
 (function () {
   "use strict";
   var byId = document.getElementById.bind(document);
@@ -57,10 +57,10 @@
     say("vrh could not run in this browser (" + error + "): the table is the one printed when this page was built.");
   }
 
-  // The program, as the build put it into Emscripten's script: deflated, then
-  // base64, in the data: URL of wasmBinaryFile.
+  // The program's WebAssembly, as the build put it into the page before this
+  // script: deflated, then base64, in vrhProgram.
   function program() {
-    var base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(",") + 1), bytes;
+    var base64 = vrhProgram, bytes;
     if (Uint8Array.fromBase64) {
       bytes = Uint8Array.fromBase64(base64);
     } else {

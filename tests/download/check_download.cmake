@@ -1,12 +1,14 @@
 # One check of a download, as a user gets it:
 #
 #   cmake -DCHECK=<check> -DARCHIVE=<archive> -DUNPACKED=<folder> -DPROGRAM=<path in the archive>
+#         [-DLICENCE=<path in the archive> -DLICENCE_TEXT=<the project's LICENSE>]
 #         [-DOBJDUMP=<objdump>] [-DWINDRES=<windres>] [-DVERSION=<x.y>] [-DDESCRIPTION=<text>]
 #         -P check_download.cmake
 #
 # Checks:
 #   unpack    the archive matches its .sha256 file (sha256sum -c); it is unpacked, alone, into UNPACKED
-#   contents  it holds the program and the folders above it, nothing more
+#   contents  it holds the program, its licence (the project's LICENSE, byte for byte) and the folders
+#             above them, nothing more
 #   stripped  the program has no symbol table
 #   linked    (Linux) the program is statically linked
 #   size      (Windows) the program is under 1 MB
@@ -65,12 +67,17 @@ if(CHECK STREQUAL "unpack")
     message(STATUS "sha256sum -c: ${said} (${size} bytes, SHA-256 ${hash})")
 
 elseif(CHECK STREQUAL "contents")
-    set(wanted "${PROGRAM}")
-    set(folder "${PROGRAM}")
-    while(folder MATCHES "/")
-        get_filename_component(folder "${folder}" DIRECTORY)
-        list(APPEND wanted "${folder}")
-    endwhile()
+    if(NOT DEFINED LICENCE OR NOT DEFINED LICENCE_TEXT)
+        message(FATAL_ERROR "check_download.cmake: the contents check needs -DLICENCE and -DLICENCE_TEXT")
+    endif()
+    set(wanted "${PROGRAM}" "${LICENCE}")
+    foreach(folder IN ITEMS "${PROGRAM}" "${LICENCE}")
+        while(folder MATCHES "/")
+            get_filename_component(folder "${folder}" DIRECTORY)
+            list(APPEND wanted "${folder}")
+        endwhile()
+    endforeach()
+    list(REMOVE_DUPLICATES wanted)
     file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${UNPACKED}" "${UNPACKED}/*")
     list(SORT wanted)
     list(SORT entries)
@@ -81,10 +88,16 @@ elseif(CHECK STREQUAL "contents")
         list(REMOVE_ITEM missing ${entries})
         list(JOIN extra ", " extra)
         list(JOIN missing ", " missing)
-        message(FATAL_ERROR "${archive_name} should hold ${PROGRAM} and the folders above it, no more: it also "
-                            "holds [${extra}] and lacks [${missing}]. The archive holds what `cmake --install` "
-                            "installs: mend the install() rules in CMakeLists.txt, or this check if the download "
-                            "is meant to hold more.")
+        message(FATAL_ERROR "${archive_name} should hold ${PROGRAM}, its licence ${LICENCE} and the folders "
+                            "above them, no more: it also holds [${extra}] and lacks [${missing}]. The archive "
+                            "holds what `cmake --install` installs: mend the install() rules in CMakeLists.txt, "
+                            "or this check if the download is meant to hold more.")
+    endif()
+    file(SHA256 "${UNPACKED}/${LICENCE}" packed)
+    file(SHA256 "${LICENCE_TEXT}" project)
+    if(NOT packed STREQUAL project)
+        message(FATAL_ERROR "${LICENCE} in ${archive_name} is not the project's licence, ${LICENCE_TEXT}, byte "
+                            "for byte: see that CMakeLists.txt installs LICENSE itself.")
     endif()
 
 elseif(CHECK STREQUAL "stripped")

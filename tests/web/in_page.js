@@ -55,7 +55,8 @@
     // What the page is, before and after its script: its head, where its
     // content stands, what it shows, and what screen readers get.
     function shown() {
-        const output = byId("output"), errors = byId("errors"), rows = byId("rows"), footer = byId("version");
+        const output = byId("output"), errors = byId("errors"), rows = byId("rows"), version = byId("version");
+        const footer = version?.closest("footer") ?? null, licence = byId("licence");
         const { caption, figure, svgs, rendered, svg } = thePlot();
         const main = document.querySelector("main");
         const cells = (row) => Array.from(row.cells, (cell) => ({ tag: cell.tagName.toLowerCase(),
@@ -107,7 +108,12 @@
                                  plot: svg && { role: svg.getAttribute("role"), title: svg.querySelector("title")?.textContent ?? null,
                                                 hiddenFromReaders: ariaHidden(svg) },
                                  caption: text(caption) },
-            footer: footer && { tag: footer.tagName.toLowerCase(), text: text(footer) },
+            footer: version && { tag: (footer ?? version).tagName.toLowerCase(), text: text(version) },
+            // The licence: where it stands, what its summary says, and its text.
+            licence: licence && { tag: licence.tagName.toLowerCase(), inFooter: !!footer?.contains(licence),
+                                  summary: text(licence.querySelector("summary") ?? licence),
+                                  text: Array.from(licence.childNodes).filter((node) => node.nodeName !== "SUMMARY")
+                                      .map((node) => node.textContent).join(" ").replace(/\s+/g, " ").trim() },
         };
     }
 

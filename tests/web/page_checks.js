@@ -209,7 +209,7 @@ const pageChecks = [
     }],
     ["its footer says which run of vrh printed what it shows", (shown, { version, scripts }) => {
         const want = `Printed by vrh ${version} ${scripts === "on" ? "in this browser" : "when this page was built"}.`;
-        assert.strictEqual(shown.footer?.tag, "footer", `the page has no <footer id="version"> saying "${want}"`);
+        assert.strictEqual(shown.footer?.tag, "footer", `the page has no <footer> holding id="version" saying "${want}"`);
         assert.strictEqual(shown.footer.text, want, "the page's footer (actual) does not say which run of vrh "
                            + `printed the table, with scripts ${scripts} (expected)`);
     }],
@@ -254,6 +254,16 @@ const pageChecks = [
         assertNoFaults(faults, `the page's Content-Security-Policy, ${JSON.stringify(policy)}, allows more or less than `
                                + "its own scripts and styles by hash, 'wasm-unsafe-eval' and img-src data:");
     }],
+    ["its footer names the MIT licence, and holds the licence's whole text, LICENSE's, folded under that name",
+     (shown) => {
+         const { licence } = shown;
+         assert.ok(licence?.tag === "details" && licence.inFooter, 'the page\'s <footer> holds no <details id="licence"> '
+                   + `with the licence under its summary: found ${JSON.stringify(licence)}`);
+         assert.match(licence.summary, /\bMIT licence\b/, "the licence's <summary> does not name the MIT licence");
+         const text = fs.readFileSync(path.join(__dirname, "..", "..", "LICENSE"), "utf8").replace(/\s+/g, " ").trim();
+         assert.strictEqual(licence.text, text, "the licence in the page (actual) is not LICENSE's text (expected), "
+                            + "word for word");
+     }],
 ];
 
 // The data table that screen readers get, against the printed rows.
