@@ -74,8 +74,8 @@ shellcheck_scripts() {
     while IFS= read -r -d '' file; do
         case $(head -n 1 "$file") in '#!'*sh) scripts+=("$file") ;; esac
     done < <(git ls-files -z)
-    echo "ci: shellcheck ${scripts[*]}"
     shellcheck "${scripts[@]}"
+    echo "ci: shellcheck found nothing in ${scripts[*]}"
 }
 
 # The debian job's matrix names each group of the steps' table ($2:
