@@ -23,7 +23,15 @@
 // each an entry of a table; in_page.js what they ask the page, in one
 // snapshot for each width. A check that fails names the engine, scheme,
 // scripts and width, and the file of a screenshot of the page as it was then,
-// in the work folder; nothing is saved when all pass.
+// in the work folder; nothing is saved when all pass. Where the page cannot
+// be opened, laid out at a width or printed, the first check that needs it
+// fails with why, and the others say that they were not checked.
+//
+// The browser starts first. One that does not start, ends, or does not
+// answer within its limit (drivers.js, limits.json) ends the test there, with
+// one report, whose first line names the engine, where the test was, what the
+// browser was asked and what it said; so does a test that runs past its own
+// limit.
 //
 // WebKit's window is no narrower than about 447 px: from the first width it
 // cannot reach on, the page is laid out there in a frame of the width, in a
@@ -92,6 +100,7 @@ if (notThere.length) {
 // work folder, which can lie too deep for the sockets that Chromium puts
 // there (a socket's path is at most 107 bytes long).
 function keepToWork() {
+    fs.rmSync(work, { recursive: true, force: true });
     for (const [variable, folder] of [["HOME", "home"], ["XDG_CONFIG_HOME", "home/.config"],
                                       ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"]]) {
         process.env[variable] = path.join(work, folder);
@@ -110,13 +119,29 @@ const axeWidths = [320, 1280];  // a phone's and a desktop's
 const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
+// A browser that is lost (drivers.js) can be asked nothing more: the test
+// ends there, with one report that names the engine, where the test was, what
+// the browser was asked and what it said, and no more; so does a test that
+// runs past its limit. Every browser started is killed first.
+const sessions = new Map(schemes.map((scheme) => [scheme, {}]));
+let now = "starting";  // where the test is, for a test that runs past its limit
+function stopHere(where, message) {
+    console.error(`check_page ${engine}: ${where ? `${where}: ` : ""}${message}`);
+    for (const { browser } of sessions.values()) browser?.kill();
+    process.exit(1);
+}
+setTimeout(() => stopHere(null, `the test ran past its limit of ${drivers.limits.test} s (tests/web/limits.json), `
+                                + `at ${now}`), drivers.limits.test * 1000).unref();
+
 // A check's failure as its report: the engine, scheme, scripts and width, and
 // the screenshot of the page as it was then, saved once for each of them in
 // the work folder, before what the check says.
 const screenshots = new Map();
+const place = ({ scheme, scripts, at }) => `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`;
 async function reported(error, where) {
-    const { browser, scheme, scripts, at } = where();
-    let said = `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`, shot;
+    const { browser, scheme, scripts, at } = where(), said = place(where());
+    if (error instanceof drivers.Lost) stopHere(said, error.message);
+    let shot;
     try {
         const slug = [engine, scheme, `scripts-${scripts}`, ...(at ? [at.replace(/\W+/g, "-")] : [])].join("-");
         const file = path.join(work, `${slug}.png`);
@@ -124,6 +149,7 @@ async function reported(error, where) {
         await screenshots.get(file);
         shot = `the page as it was: ${file}`;
     } catch (problem) {
+        if (problem instanceof drivers.Lost) stopHere(said, problem.message);
         shot = `no screenshot: ${problem.message.split("\n")[0]}`;
     }
     const failure = new Error(`${said} (${shot}):\n${error.message}`);
@@ -135,8 +161,30 @@ async function reported(error, where) {
                      ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames)].join("\n");
     return failure;
 }
-// A test's function that reports its failure so.
-const judged = (where, check) => async (t) => {
+
+// What the checks of a part of the run need done first (the page opened, laid
+// out at a width, printed): done in a hook, where a failure is kept, not
+// thrown, so that the first check that needs it fails with what went wrong,
+// and the others say that they were not checked, rather than each failing
+// again.
+const step = (doing) => ({ doing, failure: null, told: false });
+async function prepared(done, where, work) {
+    now = `${done.doing} (${place(where())})`;
+    try {
+        await work();
+    } catch (error) {
+        done.failure = await reported(error, where);
+    }
+}
+// A test's function that runs its check once what it needs is done, and
+// reports its failure so.
+const judged = (where, steps, check) => async (t) => {
+    for (const done of steps) {
+        if (!done.failure) continue;
+        if (done.told) return t.skip(`not checked: ${done.doing} failed above`);
+        done.told = true;
+        throw done.failure;
+    }
     try {
         await check(t);
     } catch (error) {
@@ -144,43 +192,58 @@ const judged = (where, check) => async (t) => {
     }
 };
 
-let opened;
-it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
-    opened = checks.prepare(page, work);
-    t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
+// First the browsers, each in its scheme: one that does not start ends the test at once.
+before(async () => {
     keepToWork();
+    for (const [scheme, session] of sessions) {
+        now = `starting ${about.name} in the ${scheme} scheme`;
+        try {
+            session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
+                                                                     xvfbRun, scheme });
+        } catch (error) {
+            stopHere(null, error instanceof drivers.Lost ? error.message : error.stack);
+        }
+    }
+});
+after(async () => {
+    for (const { browser } of sessions.values()) {
+        await browser?.close();
+        browser?.kill();
+    }
 });
 
-for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
-    const session = {};
-    before(async () => {
-        if (!opened) throw new Error("the page is not there to open");
-        session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
-                                                                 xvfbRun, scheme });
-    }, { timeout: 60000 });
-    after(async () => {
-        const { browser } = session;
-        if (!browser) return;
-        const closing = browser.close();
-        closing.catch(() => {});
-        await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000).unref())]);
-        browser.kill();
-    });
+let opened;
+const pagePrepared = step("preparing the page");
+it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
+    try {
+        opened = checks.prepare(page, work);
+    } catch (error) {
+        pagePrepared.failure = error;
+        pagePrepared.told = true;
+        throw error;
+    }
+    t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
+});
 
+for (const [scheme, session] of sessions) describe(`in the ${scheme} colour scheme`, () => {
     for (const scripts of ["on", "off"]) describe(`with scripts ${scripts}`, () => {
         // What this visit of the page found when it opened it.
         const visit = { scheme, scripts, at: null };
         const where = () => ({ ...visit, browser: session.browser });
         const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
         const context = { expected, version, scripts, scheme };
+        const opening = step("opening the page");
         // Once the page is opened, or opened anew in a frame: wait until it
         // is whole, then give it what the tests ask.
         const arrive = async () => {
             const { browser } = session;
             const ready = scripts === "on" ? checks.ended
                 : () => document.readyState === "complete" && performance.now();
-            visit.after = await browser.waitFor(ready, 60000).catch(async (error) => {
-                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => problem.message);
+            visit.after = await browser.waitFor(ready).catch(async (error) => {
+                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => {
+                    if (problem instanceof drivers.Lost) throw problem;
+                    return problem.message;
+                });
                 throw new Error((error.fromPage ? error.message
                     : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}`
                       + `the page loaded whole): ${error.message}`)
@@ -188,7 +251,11 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
             });
             await browser.inject(inPage);
         };
-        before(async () => {
+        before(() => prepared(opening, where, async () => {
+            if (!opened) {
+                Object.assign(opening, pagePrepared);
+                return;
+            }
             const { browser } = session;
             if (scripts === "on") {
                 visit.url = opened.url;
@@ -200,18 +267,14 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
             visit.host = checks.frameHost(visit.url, work, `frame-scripts-${scripts}`);
             visit.requestsFrom = browser.requests.length;
             visit.problemsFrom = browser.problems?.length;
-            try {
-                await browser.open(visit.url);
-                await arrive();
-                // A request made on the way out shows too.
-                await browser.idle();
-                visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
-            } catch (error) {
-                throw await reported(error, where);
-            }
-        }, { timeout: 120000 });
+            await browser.open(visit.url);
+            await arrive();
+            // A request made on the way out shows too.
+            await browser.idle();
+            visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
+        }));
 
-        it(`the page is shown in the ${scheme} colour scheme`, judged(where, (t) => {
+        it(`the page is shown in the ${scheme} colour scheme`, judged(where, [opening], (t) => {
             t.diagnostic(`${session.browser.version}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
                           + `without its ${visit.scriptsRemoved} scripts,`} ${Math.round(visit.after)} ms after the `
                          + "page was opened");
@@ -219,34 +282,33 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
                                `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
         }));
         for (const [name, check, only] of checks.pageChecks) {
-            if (!only || only === scripts) it(name, judged(where, () => check(visit.shown, context)));
+            if (!only || only === scripts) it(name, judged(where, [opening], () => check(visit.shown, context)));
         }
         if (engine === "chromium") {
             it("Chromium's accessibility tree holds the data table and the figure named by its caption, the rows once",
-               judged(where, async () => checks.accessibility(await session.browser.accessibility(), visit.shown)));
+               judged(where, [opening], async () => checks.accessibility(await session.browser.accessibility(),
+                                                                          visit.shown)));
         }
 
         for (const width of widths) describe(`${width} px wide`, () => {
-            const at = {};
-            before(async () => {
+            const at = {}, laidOut = step(`laying the page out ${width} px wide`);
+            before(() => prepared(laidOut, where, async () => {
                 visit.at = `${width} px wide`;
-                try {
-                    at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                    // Laid out anew, after the next frame.
-                    await session.browser.evaluate(nextFrame);
-                    Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.snapshot()));
-                } catch (error) {
-                    throw await reported(error, where);
-                }
-            }, { timeout: 120000 });
-            it(`the page is laid out ${width} px wide`, judged(where, () => {
+                if (opening.failure) return;
+                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                // Laid out anew, after the next frame.
+                await session.browser.evaluate(nextFrame);
+                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.snapshot()));
+            }));
+            const needs = [opening, laidOut];
+            it(`the page is laid out ${width} px wide`, judged(where, needs, () => {
                 assert.strictEqual(at.reached, width, `${about.name} lays the page out at ${at.reached} px`);
             }));
             for (const [name, check] of checks.layoutChecks) {
-                it(name, judged(where, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown })));
+                it(name, judged(where, needs, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown })));
             }
             if (axeWidths.includes(width)) {
-                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, async (t) => {
+                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, needs, async (t) => {
                     if (!await session.browser.evaluate(() => !!window.axe)) await session.browser.inject(axe);
                     const rules = await session.browser.evaluate((tags) => window.__vrhTests.accessibilityRules(tags),
                                                                  checks.axeTags);
@@ -261,8 +323,9 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
         });
 
         it(`the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
-           judged(where, async () => {
+           judged(where, [opening], async () => {
                visit.at = null;
+               now = `the sweep of widths (${place(where())})`;
                const wider = [];
                for (const width of sweep) {
                    const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
@@ -279,41 +342,38 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
            }));
 
         for (const sheet of checks.sheets) describe(`printed on ${sheet.name}`, () => {
-            const printed = {};
+            const printed = {}, printing = step(`printing the page on ${sheet.name}`);
             const can = {};  // what the engine's driver can do for it
-            before(async () => {
+            before(() => prepared(printing, where, async () => {
                 const { browser } = session;
                 visit.at = `printed on ${sheet.name}`;
                 can.pdf = !!browser.printToPDF;
                 can["print layout"] = !!browser.emulatePrint;
-                try {
-                    if (browser.printToPDF) printed.pages = checks.pagesOf(await browser.printToPDF(sheet));
-                    if (browser.emulatePrint) {
-                        await browser.emulatePrint(sheet.width);
-                        await browser.evaluate(nextFrame);
-                        printed.layout = (await browser.evaluate(() => window.__vrhTests.snapshot(["layout"]))).layout;
-                        await browser.setWidth(1280);
-                    }
-                } catch (error) {
-                    throw await reported(error, where);
+                if (opening.failure) return;
+                if (browser.printToPDF) printed.pages = checks.pagesOf(await browser.printToPDF(sheet));
+                if (browser.emulatePrint) {
+                    await browser.emulatePrint(sheet.width);
+                    await browser.evaluate(nextFrame);
+                    printed.layout = (await browser.evaluate(() => window.__vrhTests.snapshot(["layout"]))).layout;
+                    await browser.setWidth(1280);
                 }
-            }, { timeout: 120000 });
+            }));
             const cannot = { pdf: `${about.name}'s driver cannot print the page`,
                              "print layout": `${about.name}'s driver cannot lay the page out for print` };
             for (const [name, needs, check] of checks.printChecks) {
-                it(name, judged(where, (t) => {
+                it(name, judged(where, [opening, printing], (t) => {
                     if (!can[needs]) return t.skip(`${cannot[needs]}: the other engines judge this`);
                     return check(printed, { sheet, shown: visit.shown });
                 }));
             }
         });
 
-        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, () => {
+        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, [opening], () => {
             const others = session.browser.requests.slice(visit.requestsFrom)
                 .filter((request) => request !== visit.url && !request.startsWith("data:"));
             assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
         }));
-        it("the page throws nothing and logs no error", judged(whereOpened, (t) => {
+        it("the page throws nothing and logs no error", judged(whereOpened, [opening], (t) => {
             if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
             assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
                                    "the page threw or logged an error (+ actual)");
@@ -324,17 +384,19 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
     describe("with an outside script and an image from another origin added on purpose", () => {
         const visit = { scheme, scripts: "on", at: null };
         const where = () => ({ ...visit, browser: session.browser });
-        before(async () => {
-            try {
-                await session.browser.open(opened.url);
-                await session.browser.waitFor(checks.ended, 60000);
-                await session.browser.inject(inPage);
-            } catch (error) {
-                throw await reported(error, where);
+        const opening = step("opening the page");
+        before(() => prepared(opening, where, async () => {
+            if (!opened) {
+                Object.assign(opening, pagePrepared);
+                return;
             }
-        }, { timeout: 120000 });
-        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, async (t) => {
-            const { tried, outcomes, events } = await session.browser.evaluate(() => window.__vrhTests.refused());
+            await session.browser.open(opened.url);
+            await session.browser.waitFor(checks.ended);
+            await session.browser.inject(inPage);
+        }));
+        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, [opening], async (t) => {
+            const { tried, outcomes, events } = await session.browser.evaluate(
+                (seconds) => window.__vrhTests.refused(seconds), drivers.limits.page);
             for (const event of events) t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
             // Some engines name only the origin of what they refuse.
             const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)

@@ -357,8 +357,9 @@
     // The page's Content-Security-Policy at work: an outside script and an
     // image from another origin, added to the page now, and what the policy
     // refused of them (its securitypolicyviolation events), once both have
-    // been refused or loaded or failed, or 5 s have gone by.
-    function refused() {
+    // been refused, or have loaded or failed and `seconds` have gone by
+    // without their events.
+    function refused(seconds) {
         const events = [];
         const record = (event) => events.push({ blockedURI: event.blockedURI, violatedDirective: event.violatedDirective,
                                                 effectiveDirective: event.effectiveDirective });
@@ -372,10 +373,10 @@
             element.src = url;
             (tag === "script" ? document.head : body).append(element);
         }))).then((outcomes) => new Promise((resolve) => {
-            // The events are queued as a task: wait for them, or for 5 s.
+            // The events are queued as a task: wait for them, within the limit.
             const started = Date.now();
             const done = () => {
-                if (events.length < tries.length && Date.now() - started < 5000) return setTimeout(done, 50);
+                if (events.length < tries.length && Date.now() - started < seconds * 1000) return setTimeout(done, 50);
                 document.removeEventListener("securitypolicyviolation", record);
                 resolve({ tried: tries.map(([, url]) => url), outcomes, events });
             };

@@ -16,9 +16,9 @@ const { pathToFileURL } = require("url");
 
 // The page as it was built, checked against its SHA-256 file as a user checks
 // a download (sha256sum -c, in the page's folder), and copied alone into
-// "<work>/opened alone": its name, bytes, hash, and the copy's path and file:
-// URL. The folder's name holds a space, as "My Documents" does, so that every
-// engine opens the page from such a path.
+// "<work>/opened alone", made afresh: its name, bytes, hash, and the copy's
+// path and file: URL. The folder's name holds a space, as "My Documents"
+// does, so that every engine opens the page from such a path.
 function prepare(page, work) {
     const name = path.basename(page), folder = path.dirname(page);
     let bytes;
@@ -35,7 +35,7 @@ function prepare(page, work) {
                         + `(${error.status === undefined ? error.message : `exit status ${error.status}`}):\n`
                         + `${(error.stdout ?? "") + (error.stderr ?? "")}`.trimEnd());
     }
-    fs.rmSync(work, { recursive: true, force: true });
+    fs.rmSync(path.join(work, "opened alone"), { recursive: true, force: true });
     fs.mkdirSync(path.join(work, "opened alone"), { recursive: true });
     const copy = path.join(work, "opened alone", name);
     fs.copyFileSync(page, copy);
@@ -183,7 +183,7 @@ const pageChecks = [
     }],
     ["nothing shows as standard error", (shown) => {
         assert.notStrictEqual(shown.errors, null, 'the page has no <pre id="errors"> for the program\'s standard error');
-        assert.strictEqual(shown.errors, "", "the page shows something on standard error");
+        assert.strictEqual(shown.errors, "", `the page shows something on standard error: ${JSON.stringify(shown.errors)}`);
     }],
     ["its rows are also a data table for screen readers, hidden from the eye alone: caption, column headers "
      + "with units, each number as printed", (shown) => dataTable(shown.rows, printedRows(shown.table))],
