@@ -133,9 +133,9 @@ function stopHere(where, message) {
 setTimeout(() => stopHere(null, `the test ran past its limit of ${drivers.limits.test} s (tests/web/limits.json), `
                                 + `at ${now}`), drivers.limits.test * 1000).unref();
 
-// A check's failure as its report: the engine, scheme, scripts and width, and
-// the screenshot of the page as it was then, saved once for each of them in
-// the work folder, before what the check says.
+// A check's failure as its report: the engine, scheme, scripts and width,
+// then what the check says, then the screenshot of the page as it was then,
+// saved once for each of them in the work folder.
 const screenshots = new Map();
 const place = ({ scheme, scripts, at }) => `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`;
 async function reported(error, where) {
@@ -152,7 +152,7 @@ async function reported(error, where) {
         if (problem instanceof drivers.Lost) stopHere(said, problem.message);
         shot = `no screenshot: ${problem.message.split("\n")[0]}`;
     }
-    const failure = new Error(`${said} (${shot}):\n${error.message}`);
+    const failure = new Error(`${said}: ${error.message}\n(${shot})`);
     // What node:assert said is the report, with where the check stands; any
     // other error keeps its whole stack.
     const frames = (error.stack ?? "").split("\n").filter((line) => /^ +at /.test(line));

@@ -110,13 +110,24 @@ function state() {
 // What the page answers is judged here, in Node.js. Each check throws
 // node:assert's AssertionError, which says what is wrong.
 
+// What the program's rows hold, in the order it prints them: its label in a
+// row, the quantity, and the words for it in the data table's header and on
+// the plot's axes. The rows are the one source of truth: the data table and
+// the plot are each held against them, so that a check that fails names the
+// part that is wrong.
+const quantities = [
+    { label: "cas", name: "time", plural: "times", header: "time (s)", unit: "s" },
+    { label: "x", name: "height", plural: "heights", header: "height (m)", unit: "m" },
+    { label: "v", name: "velocity", plural: "velocities", header: "velocity (m/s)", unit: "m/s" },
+];
+const columns = quantities.map((quantity) => quantity.header);
+const byName = Object.fromEntries(quantities.map((quantity) => [quantity.name, quantity]));
+
 // The rows that the program printed: each number as printed, and its value.
 function printedRows(table) {
     return Array.from((table ?? "").matchAll(/^ cas:(\S+)\t x: (\S+)\t v: (\S+)$/gm), (match) => ({
         printed: match.slice(1, 4), t: Number(match[1]), height: Number(match[2]), velocity: Number(match[3]) }));
 }
-
-const columns = ["time (s)", "height (m)", "velocity (m/s)"];
 
 // Each line with its line end.
 const lines = (text) => text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
@@ -256,7 +267,8 @@ const pageChecks = [
     }],
 ];
 
-// The data table that screen readers get, against the printed rows.
+// The data table that screen readers get, against the printed rows: what
+// each of its columns holds, found by its cells, and what its header names.
 function dataTable(table, rows) {
     assert.ok(table?.tag === "table", `the page has no <table id="rows"> of the printed rows for screen readers: `
                                       + `found ${JSON.stringify(table)}`);
@@ -264,20 +276,28 @@ function dataTable(table, rows) {
                               + "and screen readers skip it too: hide it from the eye alone (clip-path: inset(50%))");
     assert.ok(table.hidden, 'the <table id="rows"> shows on screen: it is for screen readers, the <pre> shows the rows');
     assert.ok(table.caption?.trim(), 'the <table id="rows"> has no <caption>, or an empty one');
+    const head = table.head?.length === 1 ? table.head[0] : null;
+    const names = head?.map((cell) => cell.text) ?? [];
+    // Each column's quantity, by the rows whose numbers its cells are.
+    const holds = quantities.map((_, column) => quantities.find((quantity, i) => table.body.length === rows.length
+        && table.body.every((cells, row) => cells[column]?.text === rows[row].printed[i])));
+    const misnamed = holds.flatMap((quantity, column) => (quantity && names[column] !== quantity.header
+        && columns.includes(names[column]) ? [`names ${names[column]} where its cells hold the rows' ${quantity.plural}`]
+        : []));
+    assert.ok(!misnamed.length, "the data table's header (<table id=\"rows\">) does not name what its columns "
+                                + `hold: it ${misnamed.join(", and ")}`);
     const html = (cells) => cells.map((cell) =>
         `<${cell.tag}${cell.scope === null ? "" : ` scope="${cell.scope}"`}>${cell.text}</${cell.tag}>`).join("");
     assert.deepStrictEqual((table.head ?? []).map(html), [html(columns.map((text) => ({ tag: "th", scope: "col", text })))],
                            'the <table id="rows">\'s <thead> (+ actual) is not one row of the column headers (- expected)');
+    const order = holds.map((quantity) => quantity?.name ?? "other numbers");
+    assert.ok(holds.every((quantity, column) => !quantity || quantity === quantities[column]),
+              `the data table's columns hold the rows' ${order.join(", ")}, not in the order the rows print them: `
+              + quantities.map((quantity) => quantity.name).join(", "));
     assert.deepStrictEqual(table.body.map((cells) => cells.map((cell) => cell.text)), rows.map((row) => row.printed),
                            'the <table id="rows">\'s rows (+ actual) are not the printed rows (- expected), '
                            + "each number as printed");
 }
-
-// The column headers of the page's data table, or the ones it should have.
-const headers = (shown) => {
-    const head = shown.rows?.head?.[0]?.map((cell) => cell.text);
-    return head?.length === columns.length ? head : columns;
-};
 
 // A panel's axes: [value, position] pairs to the straight line through the
 // first and last of them, if every pair lies on it; and back.
@@ -291,7 +311,6 @@ function axis(pairs) {
 // The values of [value, position] pairs in the order of their positions.
 const inOrder = (pairs) => [...pairs].sort((one, other) => one[1] - other[1]).map(([value]) => value);
 const increasing = (values) => [...values].sort((a, b) => a - b);
-const units = { height: "m", velocity: "m/s" };
 const tableOf = (layout) => {
     assert.ok(layout.table, 'the page has no <pre id="output"> for the program\'s standard output');
     return layout.table;
@@ -308,6 +327,26 @@ function axesOf(panel, quantity) {
     return { across, up };
 }
 
+// Fails unless `marks` (points on screen, one for each row) lie where the
+// panel's axes put the rows' times and values of `quantity`: and if they lie
+// where the axes put another quantity of the rows, says which.
+function rowsAt(marks, rows, panel, quantity, what) {
+    const { across, up } = axesOf(panel, quantity);
+    const at = (name) => rows.map((row) => [across(row.t), up(row[name])]);
+    const near = (placed) => marks.every((mark, i) => Math.hypot(mark[0] - placed[i][0], mark[1] - placed[i][1]) < 0.5);
+    const placed = at(quantity);
+    if (near(placed)) return;
+    const instead = ["height", "velocity"].find((other) => other !== quantity && near(at(other)));
+    const ordered = inOrderOf(marks);
+    assert.deepStrictEqual(marks.map((mark, i) => `${rows[i].t} s: ${corner(expectedIfWithin(mark, placed[i], 0.5))}`),
+                           placed.map((mark, i) => `${rows[i].t} s: ${corner(mark)}`),
+                           `${what} (+ actual) are not at the rows' ${byName[quantity].plural} (- expected, where the `
+                           + `panel's axes put each row), on screen${instead ? `: they are at the rows' `
+                               + `${byName[instead].plural}` : ordered ? "" : ", nor in the rows' order"}`);
+}
+// The marks lie left to right in the order of the rows.
+const inOrderOf = (marks) => marks.every((mark, i) => i === 0 || mark[0] > marks[i - 1][0]);
+
 // Checks of the plot and the table as laid out at one width:
 // [name, check(layout, { looks, shown })].
 const panelChecks = (quantity) => [
@@ -320,24 +359,19 @@ const panelChecks = (quantity) => [
                                `the times on the ${quantity} panel's ticks, from left to right (+ actual), do not rise `
                                + "(- expected): time must grow to the right");
     }],
-    [`the ${quantity} panel: a point for each row where its axes put the row, joined by its line in the rows' order`,
+    [`the ${quantity} panel: a dot for each row, where its axes put the row's time and ${quantity}`,
      (layout, { shown }) => {
-         const rows = printedRows(shown.table);
-         const { points, line } = layout[quantity];
+         const rows = printedRows(shown.table), { points } = layout[quantity];
          assert.ok(rows.length > 0 && points.length === rows.length,
-                   `the ${quantity} panel has ${points.length} points for ${rows.length} rows of the table`);
-         assert.deepStrictEqual(inOrder(points.map(([x], i) => [i, x])), rows.map((row, i) => i),
-                                `the ${quantity} panel's points, from left to right (+ actual), are not in the rows' `
-                                + "order (- expected)");
-         assert.deepStrictEqual(line.map((at, i) => corner(expectedIfWithin(at, points[i] ?? at, 0.5))), points.map(corner),
-                                `the ${quantity} panel's line's corners (+ actual) are not its points in the rows' `
-                                + "order (- expected), on screen");
-         const { across, up } = axesOf(layout[quantity], quantity);
-         const placed = rows.map((row) => [across(row.t), up(row[quantity])]);
-         assert.deepStrictEqual(points.map((at, i) => `${rows[i].t} s: ${corner(expectedIfWithin(at, placed[i], 0.5))}`),
-                                placed.map((at, i) => `${rows[i].t} s: ${corner(at)}`),
-                                `the ${quantity} panel's points (+ actual) are not where its axes put the rows' times `
-                                + "and values (- expected), on screen");
+                   `the ${quantity} panel has ${points.length} dots for ${rows.length} rows of the table`);
+         rowsAt(points, rows, layout[quantity], quantity, `the ${quantity} panel's dots`);
+     }],
+    [`the ${quantity} panel: its line joins the rows' ${byName[quantity].plural}, in the rows' order`,
+     (layout, { shown }) => {
+         const rows = printedRows(shown.table), { line } = layout[quantity];
+         assert.ok(rows.length > 0 && line.length === rows.length,
+                   `the ${quantity} panel's line has ${line.length} corners for ${rows.length} rows of the table`);
+         rowsAt(line, rows, layout[quantity], quantity, `the ${quantity} panel's line's corners`);
      }],
     [`the ${quantity} panel: each grid line and tick is labelled with its value`, (layout) => {
         const { grid, ticks } = layout[quantity];
@@ -348,18 +382,18 @@ const panelChecks = (quantity) => [
         assertNoFaults([...grid.flatMap(([value, y]) => {
             const found = numbers.find((text) => text.right <= axisAt + 0.5 && text.top <= y && y <= text.bottom);
             return found && Number(found.text) === value ? []
-                : [`the grid line of ${value} ${units[quantity]}, ${label(found)} beside it on the left`];
+                : [`the grid line of ${value} ${byName[quantity].unit}, ${label(found)} beside it on the left`];
         }), ...ticks.flatMap(([t, x]) => {
             const found = numbers.find((text) => text.top >= bottom && text.left <= x && x <= text.right);
             return found && Number(found.text) === t ? [] : [`the tick of ${t} s, ${label(found)} under it`];
         })], `the ${quantity} panel's axes do not say what each grid line and tick stands for`);
     }],
     [`the ${quantity} panel: its axis is labelled ${quantity} and its unit, as the data table's column is`,
-     (layout, { shown }) => {
-         const want = headers(shown)[quantity === "height" ? 1 : 2];
+     (layout) => {
+         const want = byName[quantity].header;
          const labels = layout.texts.filter((text) => text.panel === quantity && text.upward).map((text) => text.text);
          assert.deepStrictEqual(labels, [want], `the ${quantity} panel's labels along its axis (+ actual) are not `
-                                + `the one of its column in the data table (- expected)`);
+                                + `"${want}" (- expected), as the data table's header names its column`);
      }],
     [quantity === "height" ? "the height panel: its ground line lies at height 0, its \"ground\" label by it"
         : "the velocity panel: its line across at velocity 0 lies at 0", (layout) => {
@@ -372,7 +406,7 @@ const panelChecks = (quantity) => [
                            + `its grid (${across.map((line) => line.name).join(", ")}): want one, its ${what}`);
         const [line] = across, y = line.from[1], off = y - up(0);
         assert.ok(Math.abs(off) < 0.5, `the ${quantity} panel's ${what} (${line.name}) lies at `
-                  + `${round(up.valueAt(y))} ${units[quantity]} on its axis, ${round(Math.abs(off))} px `
+                  + `${round(up.valueAt(y))} ${byName[quantity].unit} on its axis, ${round(Math.abs(off))} px `
                   + `${off > 0 ? "below" : "above"} where the axis puts ${quantity} 0`);
         if (quantity !== "height") return;
         const label = layout.texts.find((text) => text.panel === "height" && text.text.trim() === "ground");
@@ -418,16 +452,16 @@ const layoutChecks = [
     }],
     ...panelChecks("height"),
     ...panelChecks("velocity"),
-    ["the plot's time axis is labelled time and its unit, as the data table's column is", (layout, { shown }) => {
-        const want = headers(shown)[0];
+    ["the plot's time axis is labelled time and its unit, as the data table's column is", (layout) => {
+        const want = byName.time.header;
         const ticks = layout.velocity.ticks.map(([, x]) => x);
         const lowest = Math.max(...layout.texts.filter((text) => text.panel === "velocity").map((text) => text.bottom));
         const below = layout.texts.filter((text) => text.top >= lowest - 0.5 && !text.upward);
         const under = below.filter((text) => (text.left + text.right) / 2 >= Math.min(...ticks)
                                              && (text.left + text.right) / 2 <= Math.max(...ticks));
         assert.deepStrictEqual(under.map((text) => text.text), [want],
-                               "the labels under the lowest panel's time axis (+ actual) are not the one of the "
-                               + "time column in the data table (- expected)");
+                               "the labels under the lowest panel's time axis (+ actual) are not "
+                               + `"${want}" (- expected), as the data table's header names its column`);
     }],
     ["each line, point and axis of the plot can be seen: 1 px wide or more, points 4 px across, inside the plot, "
      + "3:1 against the background", (layout, { looks }) => {
@@ -494,7 +528,7 @@ const layoutChecks = [
     }],
     ["the table's columns (\"cas:\", \"x:\", \"v:\") start at the same left edge in every row", (layout) => {
         const { labels } = tableOf(layout);
-        ["cas:", "x:", "v:"].forEach((label, column) => {
+        quantities.map((quantity) => `${quantity.label}:`).forEach((label, column) => {
             const first = labels[0]?.[column];
             assert.deepStrictEqual(labels.map((lefts, row) => `row ${row}: ${round(expectedIfWithin(lefts[column], first, 1))} px`),
                                    labels.map((lefts, row) => `row ${row}: ${round(first)} px`),
@@ -563,8 +597,9 @@ function noViolations(judged) {
 }
 
 // In Chromium's accessibility tree (the nodes of Accessibility.getFullAXTree):
-// a table with the column headers and the printed rows, the rows nowhere
-// else, and a figure whose name is the caption that `shown` found.
+// the page's data table as `shown` found it in the page (whose content
+// dataTable judges), the rows nowhere else, and a figure whose name is the
+// caption that `shown` found.
 function accessibility(nodes, shown) {
     const byId = new Map(nodes.map((node) => [node.nodeId, node]));
     const role = (node) => node.role?.value;
@@ -576,16 +611,17 @@ function accessibility(nodes, shown) {
         if (!child) return [];
         return wanted(child) ? [child] : below(child, wanted);
     });
-    const rows = printedRows(shown.table).map((row) => row.printed);
     // Each table as its rows of cells' names, the headers' cells in brackets.
     const cell = (node) => (role(node) === "columnheader" ? `[${name(node)}]` : name(node));
     const tables = nodes.filter((node) => role(node) === "table" && !node.ignored).map((table) =>
         below(table, (node) => role(node) === "row").map((row) => below(row, (node) =>
             ["columnheader", "rowheader", "cell", "gridcell"].includes(role(node))).map(cell)));
-    const want = [columns.map((column) => `[${column}]`), ...rows];
-    assert.deepStrictEqual(tables.find((table) => table[0]?.[0] === want[0][0]) ?? tables, want,
-                           "the accessibility tree has no table (+ actual) of the column headers (in brackets) and "
-                           + "the printed rows (- expected)");
+    const text = (value) => value.replace(/\s+/g, " ").trim();
+    const want = [...(shown.rows?.head ?? []), ...(shown.rows?.body ?? [])].map((cells) => cells.map((one) =>
+        (one.tag === "th" ? `[${text(one.text)}]` : text(one.text))));
+    assert.deepStrictEqual(tables.find((table) => table[0]?.[0] === want[0]?.[0]) ?? tables, want,
+                           "the accessibility tree has no table (+ actual) of the page's data table's headers (in "
+                           + "brackets) and cells (- expected)");
     // The <pre>'s lines are the rows' text: read there too, a reader hears each row twice.
     const read = nodes.filter((node) => !node.ignored && /\bcas:/.test(name(node))).map(name);
     assertNoFaults(read, "screen readers are given the printed rows as text too, besides the data table");
