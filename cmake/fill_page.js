@@ -65,10 +65,14 @@ html = fill(html, "<!--output-->", parts.output(printed));
 html = fill(html, "<!--rows-->", "\n" + parts.table(data) + "\n");
 html = fill(html, "<!--plots-->", widths.map((width) => parts.plot(data, width, font, `plot-${width}`)).join("\n"));
 const rem = (px) => `${px / 16}rem`;
+// On paper, the widest, which a sheet of A4 or Letter holds: Firefox prints
+// none that a container query shows.
 html = fill(html, "/*plots*/", [
     `#plot-${widths[0]} { width: ${rem(widths[0])}; }`,
     ...widths.slice(1).map((width, i) => `#plot-${width} { display: none; width: ${rem(width)}; }\n  `
         + `@container (min-width: ${rem(width)}) { #plot-${widths[i]} { display: none; } #plot-${width} { display: block; } }`),
+    `@media print { ${widths.slice(0, -1).map((width) => `#plot-${width}`).join(", ")} { display: none; } `
+        + `#plot-${widths.at(-1)} { display: block; } }`,
 ].join("\n  "));
 
 const wasmAt = /wasmBinaryFile="data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/.exec(html);

@@ -41,8 +41,10 @@
 // without one, once the program has ended, nor a last line of standard error
 // without a line end, which Emscripten never hands on. What an engine's
 // driver cannot do its report says, as a skipped check, and the other engines
-// judge: Chromium and Firefox print the page to PDF, WebKitWebDriver cannot;
-// only Chromium lays it out for print (WebDriver BiDi emulates no media type).
+// judge: Chromium and Firefox print the page to PDF, whose sheets and words
+// pdf.js reads, WebKitWebDriver cannot; only Chromium lays it out for print
+// (WebDriver BiDi emulates no media type). In the dark scheme, that is a print
+// started from a screen in the dark scheme.
 //
 // axe-core, injected like in_page.js, judges the page at a phone's and a
 // desktop's width against WCAG 2.2 A/AA and best practice; what it cannot
@@ -62,6 +64,7 @@ const os = require("os");
 const path = require("path");
 const checks = require("./page_checks");
 const drivers = require("./drivers");
+const pdf = require("./pdf");
 
 const [engine, page, program, xvfbRun, expectedTable, version, work, schemeGiven] = process.argv.slice(2);
 function fail(message) {
@@ -350,11 +353,11 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
                 can.pdf = !!browser.printToPDF;
                 can["print layout"] = !!browser.emulatePrint;
                 if (opening.failure) return;
-                if (browser.printToPDF) printed.pages = checks.pagesOf(await browser.printToPDF(sheet));
+                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
                 if (browser.emulatePrint) {
                     await browser.emulatePrint(sheet.width);
                     await browser.evaluate(nextFrame);
-                    printed.layout = (await browser.evaluate(() => window.__vrhTests.snapshot(["layout"]))).layout;
+                    Object.assign(printed, await browser.evaluate(() => window.__vrhTests.snapshot(["layout", "looks"])));
                     await browser.setWidth(1280);
                 }
             }));

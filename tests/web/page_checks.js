@@ -11,7 +11,6 @@ const { execFileSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
-const zlib = require("zlib");
 const { pathToFileURL } = require("url");
 
 // The page as it was built, checked against its SHA-256 file as a user checks
@@ -76,21 +75,6 @@ const sheets = [
     { name: "A4", format: "A4", margin: "1cm", width: printable(210), height: printable(297) },
     { name: "Letter", format: "Letter", margin: "1cm", width: printable(215.9), height: printable(279.4) },
 ];
-
-// The pages of a PDF: its page objects, in its own text and in the streams
-// it compresses (where browsers keep their objects).
-function pagesOf(pdf) {
-    const raw = pdf.toString("latin1"), parts = [raw];
-    for (const found of raw.matchAll(/stream\r?\n/g)) {
-        const start = found.index + found[0].length, end = raw.indexOf("endstream", start);
-        try {
-            parts.push(zlib.inflateSync(pdf.subarray(start, end)).toString("latin1"));
-        } catch {
-            // Not compressed, or not with deflate: its text is in `raw` already.
-        }
-    }
-    return parts.join("\n").match(/\/Type\s*\/Page(?![A-Za-z])/g)?.length ?? 0;
-}
 
 // The questions, each run in the page.
 
@@ -551,15 +535,58 @@ const layoutChecks = [
 
 // The smallest size of a printed word, in CSS px: 8 pt.
 const smallestPrintedWord = 8 / 72 * 96;
+// The paper: white, whatever the screen's scheme, as browsers leave the
+// page's backgrounds out of print.
+const paper = [255, 255, 255];
+
+// Each of `words` (text, colour, size in pt) that a reader of the paper
+// cannot read, with what is wrong; those drawn alike on one line, joined by
+// `joiner` (a PDF's runs of words may be single glyphs, their spaces runs of
+// their own).
+function unreadableOnPaper(words, joiner) {
+    const faults = new Map();
+    let last = null;
+    for (const word of words) {
+        if (!word.text.trim()) {
+            if (last) last.push(word.text);
+            continue;
+        }
+        const wrong = [];
+        if (word.size < 8 - 0.01) wrong.push(`${round(word.size)} pt, under 8 pt`);
+        const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
+        if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        const said = wrong.join("; ");
+        if (!faults.has(said)) faults.set(said, []);
+        last = faults.get(said);
+        last.push(word.text);
+    }
+    faults.delete("");
+    return [...faults].map(([said, texts]) => {
+        const shown = texts.join(joiner).replace(/\s+/g, " ").trim();
+        return `"${shown.length > 40 ? shown.slice(0, 39) + "…" : shown}": ${said}`;
+    });
+}
 
 // Checks of the page printed on a sheet: [name, what the engine must do for
 // it ("pdf": print to PDF; "print layout": lay the page out for print at the
-// sheet's width), judge(printed, { sheet, shown })], where printed holds the
-// PDF's pages or the layout for print.
+// sheet's width), judge(printed, { sheet, shown })], where printed holds what
+// pdf.js read of the PDF, or the layout and looks for print.
 const printChecks = [
-    ["printed, the table and the plot are on one sheet", "pdf", ({ pages }, { sheet }) => {
-        assert.strictEqual(pages, 1, `printed on ${sheet.name} with margins of ${sheet.margin}, the page takes `
-                           + `${pages} sheets: the table and the plot must be on one`);
+    ["printed, the table and the plot are on one sheet", "pdf", ({ pdf }, { sheet }) => {
+        assert.strictEqual(pdf.pages, 1, `printed on ${sheet.name} with margins of ${sheet.margin}, the page takes `
+                           + `${pdf.pages} sheets: the table and the plot must be on one`);
+    }],
+    ["printed, the sheet holds every word of the page: its table's rows, the plot's labels, its caption and footer",
+     "pdf", ({ pdf }, { shown }) => {
+         const bare = (text) => text.replace(/\s+/g, "");
+         const onSheet = bare(pdf.words.map((word) => word.text).join(""));
+         const wanted = [...lines(shown.table ?? "").filter((line) => line.trim()), ...columns, "ground",
+                         shown.figure?.caption ?? "", shown.footer?.text ?? ""];
+         assertNoFaults(wanted.filter((text) => !onSheet.includes(bare(text))).map((text) => JSON.stringify(text.trim())),
+                        "printed, these words of the page are not on the sheet");
+     }],
+    ["printed, every word is dark on the white paper (4.5:1 or more) and 8 pt or more", "pdf", ({ pdf }) => {
+        assertNoFaults(unreadableOnPaper(pdf.words, ""), "printed words that a reader of the paper cannot read");
     }],
     ["laid out for print, the table shows every printed row and the plot fits the sheet's height",
      "print layout", ({ layout }, { sheet, shown }) => {
@@ -580,6 +607,19 @@ const printChecks = [
          assert.ok(layout.texts.length, "laid out for print, the plot has no words");
          assertNoFaults(layout.texts.filter((text) => text.size < smallestPrintedWord - 0.01)
              .map((text) => `"${text.text}": ${round(text.size)} px`), "printed words of the plot too small to read");
+     }],
+    ["laid out for print, every word is dark on the white paper (4.5:1) and every line and point of the plot shows "
+     + "on it (3:1), whatever the screen's scheme", "print layout", ({ looks }) => {
+         // One line for the marks drawn alike (a panel's points).
+         const marks = new Map();
+         for (const mark of looks.marks) {
+             const { ratio, says } = against(mark.colour, paper);
+             const said = `${mark.element}: contrast ${says}, under 3:1`;
+             if (ratio < 3) marks.set(said, (marks.get(said) ?? 0) + 1);
+         }
+         assertNoFaults([...unreadableOnPaper(looks.words.map((word) => ({ ...word, size: word.size * 72 / 96 })), " "),
+                         ...[...marks].map(([said, count]) => (count > 1 ? `${count} × ${said}` : said))],
+                        "laid out for print, words and marks that a reader of the paper cannot make out");
      }],
 ];
 
@@ -631,5 +671,5 @@ function accessibility(nodes, shown) {
               + `caption, ${JSON.stringify(caption ?? null)}; its figures are named ${JSON.stringify(figures)}`);
 }
 
-module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, pagesOf, ended, state, pageChecks, layoutChecks,
+module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, ended, state, pageChecks, layoutChecks,
                    printChecks, axeTags, noViolations, accessibility };
