@@ -116,7 +116,7 @@ function keepToWork() {
 const inPage = fs.readFileSync(path.join(__dirname, "in_page.js"), "utf8");
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const expected = fs.readFileSync(expectedTable, "utf8");
-const widths = [320, 390, 500, 768, 1280];
+const widths = [320, 360, 390, 500, 768, 1280];
 const axeWidths = [320, 1280];  // a phone's and a desktop's
 // Between those widths, no sideways scrolling either: every 40 px.
 const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
@@ -308,7 +308,8 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
                 assert.strictEqual(at.reached, width, `${about.name} lays the page out at ${at.reached} px`);
             }));
             for (const [name, check] of checks.layoutChecks) {
-                it(name, judged(where, needs, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown })));
+                it(name, judged(where, needs, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown,
+                                                                       fit: at.fit })));
             }
             if (axeWidths.includes(width)) {
                 it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, needs, async (t) => {
@@ -381,6 +382,48 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
             assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
                                    "the page threw or logged an error (+ actual)");
         }));
+    });
+
+    // Every width, one px apart, laid out in a frame of the page's own origin
+    // (in_page.js's sweep), with the page's scripts off, as a browser shows it
+    // first: what fits at each of the widths above fits at each of these. No
+    // colour scheme changes a size: the light scheme's test sweeps them, and
+    // the dark one's only where it runs alone.
+    const sweeps = scheme === (schemes.includes("light") ? "light" : scheme);
+    if (sweeps) describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
+        const visit = { scheme, scripts: "off", at: "in a frame" };
+        const where = () => ({ ...visit, browser: session.browser });
+        const sweeping = step("laying the page out at every width");
+        const swept = {};
+        before(() => prepared(sweeping, where, async () => {
+            if (!opened) {
+                Object.assign(sweeping, pagePrepared);
+                return;
+            }
+            const { browser } = session;
+            await browser.open(checks.sweepHost(work));
+            await browser.waitFor(() => document.readyState === "complete");
+            await browser.inject(inPage);
+            await browser.evaluate((html) => window.__vrhTests.frame(html),
+                                   fs.readFileSync(checks.withoutScripts(opened, work).copy, "utf8"));
+            for (const { name, px } of checks.scrollbars) {
+                swept[name] = [];
+                // A hundred widths at a time: each answer comes well within its limit.
+                for (let from = sweep[0]; from <= sweep.at(-1); from += 100) {
+                    swept[name].push(...await browser.evaluate((low, high, scrollbar) => (
+                        window.__vrhTests.sweep(low, high, scrollbar)), from, Math.min(from + 99, sweep.at(-1)), px));
+                }
+            }
+        }));
+        const phones = Object.keys(checks.phones);
+        for (const { name } of checks.scrollbars) {
+            for (const [part, [fits, failing]] of Object.entries(checks.fitting)) {
+                it(`${name}, at each width (the phones' ${phones.slice(0, -1).join(", ")} and ${phones.at(-1)} px `
+                   + `among them), ${fits}`, judged(where, [sweeping], () => {
+                    checks.fitsEveryWidth(swept[name], part, `${failing}, ${name}`);
+                }));
+            }
+        }
     });
 
     // Last, as what the policy refuses is reported as an error, and late, in some engines.

@@ -347,10 +347,76 @@
                  underContent: under(main ?? body) };
     }
 
+    // How the table's rows and the plot fit the width that `doc` is laid out
+    // at: the table's box (the inner edges of its border, whether it scrolls
+    // sideways) and each row's extent and lines; the plot's rendered svgs,
+    // the first one's width and its figure's; and how far the page's content
+    // reaches to the right, against the width left for it. `room` is that
+    // width, where the root's border stands for a scrollbar (sweep).
+    function fit(doc = document, room = doc.documentElement.clientWidth) {
+        const view = doc.defaultView, output = doc.getElementById("output");
+        let table = null;
+        if (output) {
+            const css = view.getComputedStyle(output), edge = output.getBoundingClientRect(), range = doc.createRange();
+            const rows = [];
+            for (const node of Array.from(output.childNodes).filter((child) => child.nodeType === Node.TEXT_NODE)) {
+                for (const row of node.data.matchAll(/ cas:[^\n]*/g)) {
+                    range.setStart(node, row.index);
+                    range.setEnd(node, row.index + row[0].length);
+                    const rects = Array.from(range.getClientRects()).filter((rect) => rect.width > 0);
+                    rows.push({ text: row[0], left: Math.min(...rects.map((rect) => rect.left)),
+                                right: Math.max(...rects.map((rect) => rect.right)),
+                                lines: new Set(rects.map((rect) => Math.round(rect.top))).size });
+                }
+            }
+            table = { left: edge.left + parseFloat(css.borderLeftWidth), right: edge.right - parseFloat(css.borderRightWidth),
+                      scrolls: output.scrollWidth > output.clientWidth, scrollWidth: output.scrollWidth,
+                      clientWidth: output.clientWidth, rows };
+        }
+        const caption = doc.getElementById("plot-caption"), figure = caption?.closest("figure");
+        const rendered = figure ? Array.from(figure.querySelectorAll("svg")).filter((svg) => svg.getClientRects().length > 0
+            && svg.checkVisibility({ visibilityProperty: true })) : [];
+        const body = doc.body;
+        return { table, room, reach: body.getBoundingClientRect().left + body.scrollWidth,
+                 plot: figure && { rendered: rendered.length, width: rendered[0]?.getBoundingClientRect().width ?? 0,
+                                   figure: figure.clientWidth } };
+    }
+
+    // The page (`html`, as a string) in a frame of this document, which is
+    // the document's own origin, so that it can be laid out at any width
+    // without a round trip to the browser for each (sweep); resolves once it
+    // has loaded.
+    let framed = null;
+    function frame(html) {
+        return new Promise((resolve) => {
+            framed = document.createElement("iframe");
+            framed.style.cssText = "display: block; border: 0; width: 1280px; height: 900px";
+            framed.title = "the page";
+            framed.addEventListener("load", () => resolve(true), { once: true });
+            framed.srcdoc = html;
+            body.append(framed);
+        });
+    }
+    // fit() at each width from `from` to `to` px, one px apart, of the frame,
+    // whose own scrollbar never shows: with `scrollbar` px of the root's
+    // border in its place, which takes from the layout what a classic
+    // scrollbar takes, while the page's media queries see the whole width.
+    function sweep(from, to, scrollbar) {
+        const doc = framed.contentDocument, root = doc.documentElement;
+        root.style.scrollbarWidth = "none";
+        root.style.borderRight = scrollbar ? `${scrollbar}px solid transparent` : "";
+        const found = [];
+        for (let width = from; width <= to; ++width) {
+            framed.style.width = `${width}px`;
+            found.push({ width, viewport: root.clientWidth, ...fit(doc, root.clientWidth - scrollbar) });
+        }
+        return JSON.parse(JSON.stringify(found));
+    }
+
     // Everything the checks at one width need, or the parts named. As
     // JSON, because WebDriver BiDi hands an object that is answered twice
     // (a colour shared by two words) over only once.
-    const answers = { shown, layout, looks };
+    const answers = { shown, layout, looks, fit };
     const snapshot = (parts = Object.keys(answers)) =>
         JSON.parse(JSON.stringify(Object.fromEntries(parts.map((part) => [part, answers[part]()]))));
 
@@ -396,5 +462,5 @@
                  incomplete: results.incomplete.map(summary) };
     }
 
-    window.__vrhTests = { snapshot, refused, accessibilityRules };
+    window.__vrhTests = { snapshot, refused, accessibilityRules, frame, sweep };
 })();

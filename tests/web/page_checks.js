@@ -67,6 +67,18 @@ function frameHost(url, work, name) {
     return pathToFileURL(host).href;
 }
 
+// An empty page, of the same origin as any page in a frame it holds, for
+// in_page.js's frame() and sweep().
+function sweepHost(work) {
+    const host = path.join(work, "sweep.html");
+    fs.writeFileSync(host, `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>The page at every width</title>
+<style>html, body { margin: 0; }</style>
+</head><body></body></html>
+`);
+    return pathToFileURL(host).href;
+}
+
 // The sheets of paper that the page is printed on, with a margin of 1 cm:
 // their size for the printer, and the width and height that the page is laid
 // out in, in CSS px (96 to the inch).
@@ -415,8 +427,86 @@ function luminance([r, g, b]) {
 // A page in the dark scheme is dark, in the light scheme light: its canvas's luminance.
 const schemeLuminance = { dark: (value) => value <= 0.05, light: (value) => value >= 0.6 };
 
+// The least room between a row's last character and the table's border, in
+// px: a hair, so that no digit touches it.
+const hair = 2;
+// How much of its figure's width the plot fills: what the plot drawn for the
+// nearest width below leaves empty is at most a tenth.
+const mostOfFigure = 0.9;
+
+const words = (text) => text.replace(/\s+/g, " ").trim();
+// What does not fit at one width, from in_page.js's fit(), for each part:
+// the page, the table, the plot; each [what, how much], where `what` is the
+// same at every width it holds for, and `how much` says by how much at this one.
+function misfits({ table, plot, room, reach }) {
+    const found = { page: [], table: [], plot: [] };
+    if (reach > room + 0.5) found.page.push(["the page reaches past the window's width, and scrolls sideways",
+                                             `${round(reach)} px in ${round(room)} px`]);
+    if (!table) found.table.push(['the page has no <pre id="output">', ""]);
+    if (table?.scrolls) {
+        found.table.push(["the table's box scrolls sideways", `its text is ${table.scrollWidth} px wide, the box `
+                          + `shows ${table.clientWidth} px`]);
+    }
+    const rows = table?.rows ?? [];
+    const cut = rows.filter((row) => row.right > table.right + 0.5 || row.left < table.left - 0.5);
+    if (cut.length) {
+        found.table.push(["rows of the table are cut by its box's border", `"${words(cut[0].text)}" ends `
+                          + `${round(cut[0].right - table.right)} px past it`]);
+    }
+    const tight = rows.filter((row) => !cut.includes(row) && table.right - row.right < hair);
+    if (tight.length) {
+        found.table.push([`rows of the table end less than a hair (${hair} px) from its box's border`,
+                          `"${words(tight[0].text)}" ${round(table.right - tight[0].right)} px`]);
+    }
+    const wrapped = rows.filter((row) => row.lines > 1);
+    if (wrapped.length) found.table.push(["rows of the table take more than one line", `"${words(wrapped[0].text)}"`]);
+    if (plot?.rendered !== 1) found.plot.push(["the figure does not show one plot", `it shows ${plot?.rendered ?? "none"}`]);
+    if (plot?.rendered === 1 && plot.width < mostOfFigure * plot.figure - 0.5) {
+        found.plot.push([`the plot fills less than ${mostOfFigure * 100}% of its figure's width`, `${round(plot.width)} `
+                         + `px of ${round(plot.figure)} px, ${Math.floor(plot.width / plot.figure * 100)}%`]);
+    }
+    return found;
+}
+// What fits, part by part: what a check of it checks, and what its failure says.
+const fitting = {
+    page: ["the page reaches no further than the window", "the page reaches past the window"],
+    table: [`each row of the table is whole in its box, on one line, a hair (${hair} px) or more from its border`,
+            "the table's rows do not fit its box"],
+    plot: [`the plot fills ${mostOfFigure * 100}% or more of its figure's width`, "the plot does not fill its figure"],
+};
+
+// The widths of the screens that most people's phones have, in CSS px.
+const phones = { 360: "most Android phones", 375: "smaller iPhones", 390: "iPhones 12 to 14",
+                 412: "larger Android phones", 414: "larger iPhones" };
+// The scrollbars that a page is laid out beside: overlay ones take nothing
+// from its width; classic ones take up to 17 px (Windows').
+const scrollbars = [{ name: "with overlay scrollbars", px: 0 }, { name: "with classic scrollbars (17 px)", px: 17 }];
+
+// Fails with what of `part` did not fit at the widths that in_page.js's
+// sweep() laid the page out at, each with the ranges of widths it holds at,
+// the phones among them, and by how much at the first.
+function fitsEveryWidth(swept, part, what) {
+    const at = new Map();
+    for (const one of swept) {
+        for (const [fault, detail] of misfits(one)[part]) {
+            if (!at.has(fault)) at.set(fault, { widths: [], detail: `at ${one.width} px, ${detail}` });
+            at.get(fault).widths.push(one.width);
+        }
+    }
+    assertNoFaults([...at].map(([fault, { widths, detail }]) => {
+        const ranges = [];
+        for (const width of widths) {
+            if (ranges.length && ranges.at(-1)[1] === width - 1) ranges.at(-1)[1] = width;
+            else ranges.push([width, width]);
+        }
+        const named = widths.filter((width) => phones[width]).map((width) => `${width} px: ${phones[width]}`);
+        return `${fault}: at ${ranges.map(([low, high]) => (low === high ? `${low}` : `${low}-${high}`)).join(", ")} px`
+               + `${named.length ? ` (${named.join("; ")})` : ""}; ${detail}`;
+    }), what);
+}
+
 // Checks of the page as laid out at one width: [name, judge(layout,
-// { looks, shown, scheme, scripts })].
+// { looks, shown, fit, scheme, scripts })].
 const layoutChecks = [
     ["the page does not scroll sideways: the document is no wider than the viewport", (layout) => {
         assert.ok(layout.documentWidth <= layout.viewportWidth, `the document is ${layout.documentWidth} px wide, `
@@ -531,6 +621,9 @@ const layoutChecks = [
         assert.ok(strip < table.lineHeight, `the table's box leaves an empty strip of ${round(strip)} px below its `
                   + `last row, as tall as a line (${round(table.lineHeight)} px) or more`);
     }],
+    ...["table", "plot"].map((part) => [fitting[part][0], (layout, { fit }) => {
+        assertNoFaults(misfits(fit)[part].map(([fault, detail]) => `${fault}: ${detail}`), fitting[part][1]);
+    }]),
 ];
 
 // The smallest size of a printed word, in CSS px: 8 pt.
@@ -671,5 +764,6 @@ function accessibility(nodes, shown) {
               + `caption, ${JSON.stringify(caption ?? null)}; its figures are named ${JSON.stringify(figures)}`);
 }
 
-module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, ended, state, pageChecks, layoutChecks,
+module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sweepHost, sheets, phones, scrollbars,
+                   fitting, fitsEveryWidth, ended, state, pageChecks, layoutChecks,
                    printChecks, axeTags, noViolations, accessibility };
