@@ -2,9 +2,12 @@
 // web.page.webkit (the engine of Safari and of every iPhone and iPad), each
 // .light and .dark. It opens the page as a user does, headless with no host
 // name to resolve, in the colour scheme given (both where none is), with
-// scripts on and with scripts off,
-// and checks what a reader gets from it at 320, 390, 500, 768 and 1280 px
-// wide and printed.
+// scripts on and with scripts off, and checks what a reader gets from it at
+// 320, 360, 390, 500, 768 and 1280 px wide, and printed. Without scripts, as a
+// browser first shows it, the page is also laid out at every width from 320
+// to 1280 px, one px apart, beside an overlay and beside a classic
+// scrollbar, in a frame of its own origin (in_page.js's sweep), where the
+// table's rows and the plot must fit as at the widths above.
 //
 //   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]
 //
