@@ -369,7 +369,8 @@
                                 lines: new Set(rects.map((rect) => Math.round(rect.top))).size });
                 }
             }
-            table = { left: edge.left + parseFloat(css.borderLeftWidth), right: edge.right - parseFloat(css.borderRightWidth),
+            table = { left: edge.left + parseFloat(css.borderLeftWidth),
+                      right: edge.right - parseFloat(css.borderRightWidth),
                       scrolls: output.scrollWidth > output.clientWidth, scrollWidth: output.scrollWidth,
                       clientWidth: output.clientWidth, rows };
         }

@@ -89,8 +89,8 @@ function tokens(text) {
         } else if (c === "<") {
             const end = text.indexOf(">", at);
             const hex = text.slice(at + 1, end).replace(/\s+/g, "");
-            list.push({ bytes: Array.from((hex.length % 2 ? hex + "0" : hex).match(/../g) ?? [], (pair) => parseInt(pair, 16)),
-                        hex });
+            const pairs = (hex.length % 2 ? hex + "0" : hex).match(/../g) ?? [];
+            list.push({ bytes: pairs.map((pair) => parseInt(pair, 16)), hex });
             at = end + 1;
         } else if (c === "[" || c === "]") {
             list.push(c);
@@ -183,12 +183,14 @@ function read(pdf) {
             }
         }
     }
-    const multiply = (m, n) => [m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3], m[2] * n[0] + m[3] * n[2],
-                                m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]];
+    // Two matrices [a b c d e f], as PDF multiplies them.
+    const multiply = (m, n) => [m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],
+                                m[2] * n[0] + m[3] * n[2], m[2] * n[1] + m[3] * n[3],
+                                m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]];
     for (const page of pages) {
         const contents = /\/Contents\s*(?:(\d+)\s+\d+\s+R|\[([^\]]*)\])/.exec(page);
-        const refs = contents ? (contents[1] ? [contents[1]] : Array.from(contents[2].matchAll(/(\d+)\s+\d+\s+R/g), (m) => m[1]))
-            : [];
+        const refs = !contents ? [] : contents[1] ? [contents[1]]
+            : Array.from(contents[2].matchAll(/(\d+)\s+\d+\s+R/g), (ref) => ref[1]);
         const text = refs.map((ref) => all.get(Number(ref))?.stream?.toString("latin1") ?? "").join("\n");
         let state = { fill: [0, 0, 0], ctm: [1, 0, 0, 1, 0, 0] };
         const saved = [];

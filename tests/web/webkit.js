@@ -101,8 +101,9 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             })(), () => lose(`did not answer within ${seconds} s when asked to ${asked}`)));
         } catch (error) {
             if (lost) throw lost;
-            throw lose(`${ended ? `ended (WebKitWebDriver: ${ended})` : `could not be reached (${error.cause?.code ?? error.message})`} `
-                       + `when asked to ${asked}`);
+            const how = ended ? `ended (WebKitWebDriver: ${ended})`
+                : `could not be reached (${error.cause?.code ?? error.message})`;
+            throw lose(`${how} when asked to ${asked}`);
         }
         if (!response.ok) {
             const error = new Error(`${value.error}: ${value.message}`);
