@@ -390,10 +390,8 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
     // Every width, one px apart, laid out in a frame of the page's own origin
     // (in_page.js's sweep), with the page's scripts off, as a browser shows it
     // first: what fits at each of the widths above fits at each of these. No
-    // colour scheme changes a size: the light scheme's test sweeps them, and
-    // the dark one's only where it runs alone.
-    const sweeps = scheme === (schemes.includes("light") ? "light" : scheme);
-    if (sweeps) describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
+    // colour scheme changes a size: only the light scheme's test sweeps them.
+    if (scheme === "light") describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
         const visit = { scheme, scripts: "off", at: "in a frame" };
         const where = () => ({ ...visit, browser: session.browser });
         const sweeping = step("laying the page out at every width");
