@@ -123,7 +123,6 @@ const widths = [320, 360, 390, 500, 768, 1280];
 const axeWidths = [320, 1280];  // a phone's and a desktop's
 // Between those widths, no sideways scrolling either: every 40 px.
 const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
-const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
 // A browser that is lost (drivers.js) can be asked nothing more: the test
 // ends there, with one report that names the engine, where the test was, what
@@ -302,9 +301,7 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
                 visit.at = `${width} px wide`;
                 if (opening.failure) return;
                 at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                // Laid out anew, after the next frame.
-                await session.browser.evaluate(nextFrame);
-                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.snapshot()));
+                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
             }));
             const needs = [opening, laidOut];
             it(`the page is laid out ${width} px wide`, judged(where, needs, () => {
@@ -336,10 +333,8 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
                const wider = [];
                for (const width of sweep) {
                    const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                   await session.browser.evaluate(nextFrame);
-                   const { viewport, document } = await session.browser.evaluate(() => (
-                       { viewport: window.document.documentElement.clientWidth,
-                         document: window.document.documentElement.scrollWidth }));
+                   const { viewport, document } = (await session.browser.evaluate(() => (
+                       window.__vrhTests.settled(["width"])))).width;
                    if (reached !== width || document > viewport) {
                        wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
                                   + (reached === width ? "" : ` (laid out at ${reached} px)`));
@@ -360,8 +355,7 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
                 if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
                 if (browser.emulatePrint) {
                     await browser.emulatePrint(sheet.width);
-                    await browser.evaluate(nextFrame);
-                    Object.assign(printed, await browser.evaluate(() => window.__vrhTests.snapshot(["layout", "looks"])));
+                    Object.assign(printed, await browser.evaluate(() => window.__vrhTests.settled(["layout", "looks"])));
                     await browser.setWidth(1280);
                 }
             }));

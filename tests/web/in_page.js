@@ -414,12 +414,18 @@
         return JSON.parse(JSON.stringify(found));
     }
 
+    // The viewport's width, and the document's, wider where the reader must scroll sideways.
+    const width = () => ({ viewport: root.clientWidth, document: root.scrollWidth });
+
     // Everything the checks at one width need, or the parts named. As
     // JSON, because WebDriver BiDi hands an object that is answered twice
     // (a colour shared by two words) over only once.
-    const answers = { shown, layout, looks, fit };
+    const answers = { shown, layout, looks, fit, width };
     const snapshot = (parts = Object.keys(answers)) =>
         JSON.parse(JSON.stringify(Object.fromEntries(parts.map((part) => [part, answers[part]()]))));
+    // The same, once the page has been laid out anew: after the next frame.
+    const settled = (parts) => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve(snapshot(parts)))));
 
     // The page's Content-Security-Policy at work: an outside script and an
     // image from another origin, added to the page now, and what the policy
@@ -463,5 +469,5 @@
                  incomplete: results.incomplete.map(summary) };
     }
 
-    window.__vrhTests = { snapshot, refused, accessibilityRules, frame, sweep };
+    window.__vrhTests = { snapshot, settled, refused, accessibilityRules, frame, sweep };
 })();

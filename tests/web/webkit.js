@@ -191,11 +191,18 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         // is; MiniBrowser's window keeps a width of its own at least (about
         // 447 px). The driver answers with the window's new size, and the page
         // is laid out at that, less the frame, once it has seen the change.
+        // The page's width, once it is `width`: asked once, and waited for
+        // only where the page has not seen it yet.
+        const widthOf = async (width) => {
+            const now = await evaluate(() => innerWidth);
+            return now === width ? now : waitFor(new Function(`return innerWidth === ${width} && innerWidth;`));
+        };
+        let frame = null;
         const windowWidth = async (width) => {
-            const frame = await evaluate(() => outerWidth - innerWidth);
+            frame ??= await evaluate(() => outerWidth - innerWidth);
             const { width: reached } = await command(`resize its window to ${width + frame} px`, "POST",
                                                      `${at}/window/rect`, { width: width + frame, height: 900 });
-            return waitFor(new Function(`return innerWidth === ${reached - frame} && innerWidth;`));
+            return widthOf(reached - frame);
         };
         // Narrower than the window can be, the page is laid out in a frame of
         // that width: <frame> is { host, arrive }, the file: URL of a page
@@ -228,7 +235,7 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 await frame.arrive();  // in the frame, as every command that follows
                 framed.arrived = true;
             }
-            return waitFor(new Function(`return innerWidth === ${width} && innerWidth;`));
+            return widthOf(width);
         };
         return {
             version,
