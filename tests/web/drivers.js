@@ -29,7 +29,7 @@
 // to start and answer; "answer" for any one answer of a browser or its
 // driver; "page" for the page to reach the state that a test waits for
 // (waitFor, and open); "test" for a whole test, which check_page.js and ctest
-// hold it to. Each is many times what a busy machine takes: a slow machine
+// hold it to ("install", for npm ci, is install_library.cmake's). Each is many times what a busy machine takes: a slow machine
 // makes the tests slower, never red. A browser that does not start within
 // its limit, ends, or does not answer one question within its limit is lost:
 // it is killed, and start and every call from then on throw a Lost error, whose
