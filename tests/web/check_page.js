@@ -202,9 +202,11 @@ before(async () => {
     keepToWork();
     for (const [scheme, session] of sessions) {
         now = `starting ${about.name} in the ${scheme} scheme`;
+        const started = performance.now();
         try {
             session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
                                                                      xvfbRun, scheme });
+            session.started = (performance.now() - started) / 1000;
         } catch (error) {
             stopHere(null, error instanceof drivers.Lost ? error.message : error.stack);
         }
@@ -280,7 +282,8 @@ for (const [scheme, session] of sessions) describe(`in the ${scheme} colour sche
         }));
 
         it(`the page is shown in the ${scheme} colour scheme`, judged(where, [opening], (t) => {
-            t.diagnostic(`${session.browser.version}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
+            t.diagnostic(`${session.browser.version}, started in ${session.started.toFixed(1)} s of its `
+                         + `${drivers.limits.start}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
                           + `without its ${visit.scriptsRemoved} scripts,`} ${Math.round(visit.after)} ms after the `
                          + "page was opened");
             assert.strictEqual(visit.shown.scheme, scheme,
