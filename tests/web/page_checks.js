@@ -127,6 +127,8 @@ function printedRows(table) {
 
 // Each line with its line end.
 const lines = (text) => text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
+// A text's words, one space apart.
+const words = (text) => text.replace(/\s+/g, " ").trim();
 
 // Fails with `what` and each of `offenders` on a line of its own, if there
 // are any: the first dozen, and how many more.
@@ -434,7 +436,6 @@ const hair = 2;
 // nearest width below leaves empty is at most a tenth.
 const mostOfFigure = 0.9;
 
-const words = (text) => text.replace(/\s+/g, " ").trim();
 // What does not fit at one width, from in_page.js's fit(), for each part:
 // the page, the table, the plot; each [what, how much], where `what` is the
 // same at every width it holds for, and `how much` says by how much at this one.
