@@ -27,10 +27,11 @@ const vm = require("vm");
 const [template, page, version, script, vrh, python, partsFile, licenceFile] = process.argv.slice(2);
 
 // The plots' widths in px at a font size of 16 px, each shown from its width
-// up to the next one's: what is left of a phone's 320 px, a larger phone's
-// 390 px and a small tablet's 500 px by the page's margins (1rem each side)
-// and a scrollbar of up to 17 px; from the widest up, the figure's widest.
-const widths = [271, 341, 451, 704];
+// up to the next one's, so that the one shown fills nine tenths of the figure
+// or more: from what a phone's 320 px leaves beside the page's margins (1rem
+// each side) and a scrollbar of up to 17 px, to the figure's widest, each
+// 1.1 times the one before.
+const widths = [271, 298, 328, 361, 397, 437, 481, 529, 582, 640, 704];
 // The caption's font size, 0.9rem, at 16 px.
 const font = 14.4;
 
@@ -69,10 +70,14 @@ html = fill(html, "output", parts.output(printed));
 html = fill(html, "rows", "\n" + parts.table(data) + "\n");
 html = fill(html, "plots", widths.map((width) => parts.plot(data, width, font, `plot-${width}`)).join("\n"));
 const rem = (px) => `${px / 16}rem`;
+// On paper, the widest, which a sheet of A4 or Letter holds: Firefox prints
+// none that a container query shows.
 html = fill(html, "plot-styles", [
     `#plot-${widths[0]} { width: ${rem(widths[0])}; }`,
     ...widths.slice(1).map((width, i) => `#plot-${width} { display: none; width: ${rem(width)}; }\n  `
         + `@container (min-width: ${rem(width)}) { #plot-${widths[i]} { display: none; } #plot-${width} { display: block; } }`),
+    `@media print { ${widths.slice(0, -1).map((width) => `#plot-${width}`).join(", ")} { display: none; } `
+        + `#plot-${widths.at(-1)} { display: block; } }`,
 ].join("\n  "));
 html = fill(html, "version", escaped(version));
 

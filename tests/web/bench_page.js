@@ -79,10 +79,10 @@ async function timed(url) {
     const tab = await chrome.newPage();
     await tab.setCacheEnabled(false);
     await tab.evaluateOnNewDocument(stopwatch);
-    await tab.goto(url, { waitUntil: "load", timeout: 60000 });
+    await tab.goto(url, { waitUntil: "load", timeout: drivers.limits.page * 1000 });
     const times = await tab.waitForFunction(() => window.endedAt !== undefined && window.paintAt !== undefined
                                                   && { paint: window.paintAt, mark: window.endedAt },
-                                            { timeout: 60000, polling: 50 })
+                                            { timeout: drivers.limits.page * 1000, polling: 50 })
         .then((handle) => handle.jsonValue())
         .catch(async (error) => {
             throw new Error(`${url} did not paint and mark the program ended: ${error.message}; it was at `
@@ -101,12 +101,13 @@ function quantile(values, q) {
 
 (async () => {
     if (!program || program.endsWith("-NOTFOUND")) fail("no Chromium was found (Debian: apt-get install chromium)");
+    fs.rmSync(work, { recursive: true, force: true });
     const opened = checks.prepare(page, work);
     chrome = await drivers.launch("chromium", program, path.join(work, "profile"));
 
     const first = await chrome.newPage();
     await first.goto(opened.url);
-    await first.waitForFunction(checks.ended, { timeout: 60000, polling: 50 }).catch((error) => {
+    await first.waitForFunction(checks.ended, { timeout: drivers.limits.page * 1000, polling: 50 }).catch((error) => {
         throw new Error("the page did not run the program to its end: " + error.message);
     });
     const floor = opened.copy.replace(/\.html$/, "") + ".floor.html";

@@ -2,9 +2,12 @@
 // web.page.webkit (the engine of Safari and of every iPhone and iPad), each
 // .light and .dark. It opens the page as a user does, headless with no host
 // name to resolve, in the colour scheme given (both where none is), with
-// scripts on and with scripts off,
-// and checks what a reader gets from it at 320, 390, 500, 768 and 1280 px
-// wide and printed.
+// scripts on and with scripts off, and checks what a reader gets from it at
+// 320, 360, 390, 500, 768 and 1280 px wide, and printed. Without scripts, as a
+// browser first shows it, the page is also laid out at every width from 320
+// to 1280 px, one px apart, beside an overlay and beside a classic
+// scrollbar, in a frame of its own origin (in_page.js's sweep), where the
+// table's rows and the plot must fit as at the widths above.
 //
 //   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]
 //
@@ -23,7 +26,15 @@
 // each an entry of a table; in_page.js what they ask the page, in one
 // snapshot for each width. A check that fails names the engine, scheme,
 // scripts and width, and the file of a screenshot of the page as it was then,
-// in the work folder; nothing is saved when all pass.
+// in the work folder; nothing is saved when all pass. Where the page cannot
+// be opened, laid out at a width or printed, the first check that needs it
+// fails with why, and the others say that they were not checked.
+//
+// The browser starts first. One that does not start, ends, or does not
+// answer within its limit (drivers.js, limits.json) ends the test there, with
+// one report, whose first line names the engine, where the test was, what the
+// browser was asked and what it said; so does a test that runs past its own
+// limit.
 //
 // WebKit's window is no narrower than about 447 px: from the first width it
 // cannot reach on, the page is laid out there in a frame of the width, in a
@@ -33,8 +44,10 @@
 // without one, once the program has ended, nor a last line of standard error
 // without a line end, which Emscripten never hands on. What an engine's
 // driver cannot do its report says, as a skipped check, and the other engines
-// judge: Chromium and Firefox print the page to PDF, WebKitWebDriver cannot;
-// only Chromium lays it out for print (WebDriver BiDi emulates no media type).
+// judge: Chromium and Firefox print the page to PDF, whose sheets and words
+// pdf.js reads, WebKitWebDriver cannot; only Chromium lays it out for print
+// (WebDriver BiDi emulates no media type). In the dark scheme, that is a print
+// started from a screen in the dark scheme.
 //
 // axe-core, injected like in_page.js, judges the page at a phone's and a
 // desktop's width against WCAG 2.2 A/AA and best practice; what it cannot
@@ -54,6 +67,7 @@ const os = require("os");
 const path = require("path");
 const checks = require("./page_checks");
 const drivers = require("./drivers");
+const pdf = require("./pdf");
 
 const [engine, page, program, xvfbRun, expectedTable, version, work, schemeGiven] = process.argv.slice(2);
 function fail(message) {
@@ -92,6 +106,7 @@ if (notThere.length) {
 // work folder, which can lie too deep for the sockets that Chromium puts
 // there (a socket's path is at most 107 bytes long).
 function keepToWork() {
+    fs.rmSync(work, { recursive: true, force: true });
     for (const [variable, folder] of [["HOME", "home"], ["XDG_CONFIG_HOME", "home/.config"],
                                       ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"]]) {
         process.env[variable] = path.join(work, folder);
@@ -104,19 +119,34 @@ function keepToWork() {
 const inPage = fs.readFileSync(path.join(__dirname, "in_page.js"), "utf8");
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const expected = fs.readFileSync(expectedTable, "utf8");
-const widths = [320, 390, 500, 768, 1280];
+const widths = [320, 360, 390, 500, 768, 1280];
 const axeWidths = [320, 1280];  // a phone's and a desktop's
 // Between those widths, no sideways scrolling either: every 40 px.
 const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
-const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
-// A check's failure as its report: the engine, scheme, scripts and width, and
-// the screenshot of the page as it was then, saved once for each of them in
-// the work folder, before what the check says.
+// A browser that is lost (drivers.js) can be asked nothing more: the test
+// ends there, with one report that names the engine, where the test was, what
+// the browser was asked and what it said, and no more; so does a test that
+// runs past its limit. Every browser started is killed first.
+const sessions = new Map(schemes.map((scheme) => [scheme, {}]));
+let now = "starting";  // where the test is, for a test that runs past its limit
+function stopHere(where, message) {
+    console.error(`check_page ${engine}: ${where ? `${where}: ` : ""}${message}`);
+    for (const { browser } of sessions.values()) browser?.kill();
+    process.exit(1);
+}
+setTimeout(() => stopHere(null, `the test ran past its limit of ${drivers.limits.test} s (tests/web/limits.json), `
+                                + `at ${now}`), drivers.limits.test * 1000).unref();
+
+// A check's failure as its report: the engine, scheme, scripts and width,
+// then what the check says, then the screenshot of the page as it was then,
+// saved once for each of them in the work folder.
 const screenshots = new Map();
+const place = ({ scheme, scripts, at }) => `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`;
 async function reported(error, where) {
-    const { browser, scheme, scripts, at } = where();
-    let said = `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`, shot;
+    const { browser, scheme, scripts, at } = where(), said = place(where());
+    if (error instanceof drivers.Lost) stopHere(said, error.message);
+    let shot;
     try {
         const slug = [engine, scheme, `scripts-${scripts}`, ...(at ? [at.replace(/\W+/g, "-")] : [])].join("-");
         const file = path.join(work, `${slug}.png`);
@@ -124,9 +154,10 @@ async function reported(error, where) {
         await screenshots.get(file);
         shot = `the page as it was: ${file}`;
     } catch (problem) {
+        if (problem instanceof drivers.Lost) stopHere(said, problem.message);
         shot = `no screenshot: ${problem.message.split("\n")[0]}`;
     }
-    const failure = new Error(`${said} (${shot}):\n${error.message}`);
+    const failure = new Error(`${said}: ${error.message}\n(${shot})`);
     // What node:assert said is the report, with where the check stands; any
     // other error keeps its whole stack.
     const frames = (error.stack ?? "").split("\n").filter((line) => /^ +at /.test(line));
@@ -135,8 +166,30 @@ async function reported(error, where) {
                      ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames)].join("\n");
     return failure;
 }
-// A test's function that reports its failure so.
-const judged = (where, check) => async (t) => {
+
+// What the checks of a part of the run need done first (the page opened, laid
+// out at a width, printed): done in a hook, where a failure is kept, not
+// thrown, so that the first check that needs it fails with what went wrong,
+// and the others say that they were not checked, rather than each failing
+// again.
+const step = (doing) => ({ doing, failure: null, told: false });
+async function prepared(done, where, work) {
+    now = `${done.doing} (${place(where())})`;
+    try {
+        await work();
+    } catch (error) {
+        done.failure = await reported(error, where);
+    }
+}
+// A test's function that runs its check once what it needs is done, and
+// reports its failure so.
+const judged = (where, steps, check) => async (t) => {
+    for (const done of steps) {
+        if (!done.failure) continue;
+        if (done.told) return t.skip(`not checked: ${done.doing} failed above`);
+        done.told = true;
+        throw done.failure;
+    }
     try {
         await check(t);
     } catch (error) {
@@ -144,43 +197,60 @@ const judged = (where, check) => async (t) => {
     }
 };
 
-let opened;
-it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
-    opened = checks.prepare(page, work);
-    t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
+// First the browsers, each in its scheme: one that does not start ends the test at once.
+before(async () => {
     keepToWork();
+    for (const [scheme, session] of sessions) {
+        now = `starting ${about.name} in the ${scheme} scheme`;
+        const started = performance.now();
+        try {
+            session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
+                                                                     xvfbRun, scheme });
+            session.started = (performance.now() - started) / 1000;
+        } catch (error) {
+            stopHere(null, error instanceof drivers.Lost ? error.message : error.stack);
+        }
+    }
+});
+after(async () => {
+    for (const { browser } of sessions.values()) {
+        await browser?.close();
+        browser?.kill();
+    }
 });
 
-for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
-    const session = {};
-    before(async () => {
-        if (!opened) throw new Error("the page is not there to open");
-        session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
-                                                                 xvfbRun, scheme });
-    }, { timeout: 60000 });
-    after(async () => {
-        const { browser } = session;
-        if (!browser) return;
-        const closing = browser.close();
-        closing.catch(() => {});
-        await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000).unref())]);
-        browser.kill();
-    });
+let opened;
+const pagePrepared = step("preparing the page");
+it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
+    try {
+        opened = checks.prepare(page, work);
+    } catch (error) {
+        pagePrepared.failure = error;
+        pagePrepared.told = true;
+        throw error;
+    }
+    t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
+});
 
+for (const [scheme, session] of sessions) describe(`in the ${scheme} colour scheme`, () => {
     for (const scripts of ["on", "off"]) describe(`with scripts ${scripts}`, () => {
         // What this visit of the page found when it opened it.
         const visit = { scheme, scripts, at: null };
         const where = () => ({ ...visit, browser: session.browser });
         const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
         const context = { expected, version, scripts, scheme };
+        const opening = step("opening the page");
         // Once the page is opened, or opened anew in a frame: wait until it
         // is whole, then give it what the tests ask.
         const arrive = async () => {
             const { browser } = session;
             const ready = scripts === "on" ? checks.ended
                 : () => document.readyState === "complete" && performance.now();
-            visit.after = await browser.waitFor(ready, 60000).catch(async (error) => {
-                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => problem.message);
+            visit.after = await browser.waitFor(ready).catch(async (error) => {
+                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => {
+                    if (problem instanceof drivers.Lost) throw problem;
+                    return problem.message;
+                });
                 throw new Error((error.fromPage ? error.message
                     : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}`
                       + `the page loaded whole): ${error.message}`)
@@ -188,7 +258,11 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
             });
             await browser.inject(inPage);
         };
-        before(async () => {
+        before(() => prepared(opening, where, async () => {
+            if (!opened) {
+                Object.assign(opening, pagePrepared);
+                return;
+            }
             const { browser } = session;
             if (scripts === "on") {
                 visit.url = opened.url;
@@ -200,53 +274,48 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
             visit.host = checks.frameHost(visit.url, work, `frame-scripts-${scripts}`);
             visit.requestsFrom = browser.requests.length;
             visit.problemsFrom = browser.problems?.length;
-            try {
-                await browser.open(visit.url);
-                await arrive();
-                // A request made on the way out shows too.
-                await browser.idle();
-                visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
-            } catch (error) {
-                throw await reported(error, where);
-            }
-        }, { timeout: 120000 });
+            await browser.open(visit.url);
+            await arrive();
+            // A request made on the way out shows too.
+            await browser.idle();
+            visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
+        }));
 
-        it(`the page is shown in the ${scheme} colour scheme`, judged(where, (t) => {
-            t.diagnostic(`${session.browser.version}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
+        it(`the page is shown in the ${scheme} colour scheme`, judged(where, [opening], (t) => {
+            t.diagnostic(`${session.browser.version}, started in ${session.started.toFixed(1)} s of its `
+                         + `${drivers.limits.start}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
                           + `without its ${visit.scriptsRemoved} scripts,`} ${Math.round(visit.after)} ms after the `
                          + "page was opened");
             assert.strictEqual(visit.shown.scheme, scheme,
                                `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
         }));
         for (const [name, check, only] of checks.pageChecks) {
-            if (!only || only === scripts) it(name, judged(where, () => check(visit.shown, context)));
+            if (!only || only === scripts) it(name, judged(where, [opening], () => check(visit.shown, context)));
         }
         if (engine === "chromium") {
             it("Chromium's accessibility tree holds the data table and the figure named by its caption, the rows once",
-               judged(where, async () => checks.accessibility(await session.browser.accessibility(), visit.shown)));
+               judged(where, [opening], async () => checks.accessibility(await session.browser.accessibility(),
+                                                                          visit.shown)));
         }
 
         for (const width of widths) describe(`${width} px wide`, () => {
-            const at = {};
-            before(async () => {
+            const at = {}, laidOut = step(`laying the page out ${width} px wide`);
+            before(() => prepared(laidOut, where, async () => {
                 visit.at = `${width} px wide`;
-                try {
-                    at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                    // Laid out anew, after the next frame.
-                    await session.browser.evaluate(nextFrame);
-                    Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.snapshot()));
-                } catch (error) {
-                    throw await reported(error, where);
-                }
-            }, { timeout: 120000 });
-            it(`the page is laid out ${width} px wide`, judged(where, () => {
+                if (opening.failure) return;
+                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
+            }));
+            const needs = [opening, laidOut];
+            it(`the page is laid out ${width} px wide`, judged(where, needs, () => {
                 assert.strictEqual(at.reached, width, `${about.name} lays the page out at ${at.reached} px`);
             }));
             for (const [name, check] of checks.layoutChecks) {
-                it(name, judged(where, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown })));
+                it(name, judged(where, needs, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown,
+                                                                       fit: at.fit })));
             }
             if (axeWidths.includes(width)) {
-                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, async (t) => {
+                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, needs, async (t) => {
                     if (!await session.browser.evaluate(() => !!window.axe)) await session.browser.inject(axe);
                     const rules = await session.browser.evaluate((tags) => window.__vrhTests.accessibilityRules(tags),
                                                                  checks.axeTags);
@@ -261,15 +330,14 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
         });
 
         it(`the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
-           judged(where, async () => {
+           judged(where, [opening], async () => {
                visit.at = null;
+               now = `the sweep of widths (${place(where())})`;
                const wider = [];
                for (const width of sweep) {
                    const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                   await session.browser.evaluate(nextFrame);
-                   const { viewport, document } = await session.browser.evaluate(() => (
-                       { viewport: window.document.documentElement.clientWidth,
-                         document: window.document.documentElement.scrollWidth }));
+                   const { viewport, document } = (await session.browser.evaluate(() => (
+                       window.__vrhTests.settled(["width"])))).width;
                    if (reached !== width || document > viewport) {
                        wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
                                   + (reached === width ? "" : ` (laid out at ${reached} px)`));
@@ -279,62 +347,100 @@ for (const scheme of schemes) describe(`in the ${scheme} colour scheme`, () => {
            }));
 
         for (const sheet of checks.sheets) describe(`printed on ${sheet.name}`, () => {
-            const printed = {};
+            const printed = {}, printing = step(`printing the page on ${sheet.name}`);
             const can = {};  // what the engine's driver can do for it
-            before(async () => {
+            before(() => prepared(printing, where, async () => {
                 const { browser } = session;
                 visit.at = `printed on ${sheet.name}`;
                 can.pdf = !!browser.printToPDF;
                 can["print layout"] = !!browser.emulatePrint;
-                try {
-                    if (browser.printToPDF) printed.pages = checks.pagesOf(await browser.printToPDF(sheet));
-                    if (browser.emulatePrint) {
-                        await browser.emulatePrint(sheet.width);
-                        await browser.evaluate(nextFrame);
-                        printed.layout = (await browser.evaluate(() => window.__vrhTests.snapshot(["layout"]))).layout;
-                        await browser.setWidth(1280);
-                    }
-                } catch (error) {
-                    throw await reported(error, where);
+                if (opening.failure) return;
+                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
+                if (browser.emulatePrint) {
+                    await browser.emulatePrint(sheet.width);
+                    Object.assign(printed, await browser.evaluate(() => window.__vrhTests.settled(["layout", "looks"])));
+                    await browser.setWidth(1280);
                 }
-            }, { timeout: 120000 });
+            }));
             const cannot = { pdf: `${about.name}'s driver cannot print the page`,
                              "print layout": `${about.name}'s driver cannot lay the page out for print` };
             for (const [name, needs, check] of checks.printChecks) {
-                it(name, judged(where, (t) => {
+                it(name, judged(where, [opening, printing], (t) => {
                     if (!can[needs]) return t.skip(`${cannot[needs]}: the other engines judge this`);
                     return check(printed, { sheet, shown: visit.shown });
                 }));
             }
         });
 
-        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, () => {
+        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, [opening], () => {
             const others = session.browser.requests.slice(visit.requestsFrom)
                 .filter((request) => request !== visit.url && !request.startsWith("data:"));
             assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
         }));
-        it("the page throws nothing and logs no error", judged(whereOpened, (t) => {
+        it("the page throws nothing and logs no error", judged(whereOpened, [opening], (t) => {
             if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
             assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
                                    "the page threw or logged an error (+ actual)");
         }));
     });
 
+    // Every width, one px apart, laid out in a frame of the page's own origin
+    // (in_page.js's sweep), with the page's scripts off, as a browser shows it
+    // first: what fits at each of the widths above fits at each of these. No
+    // colour scheme changes a size: only the light scheme's test sweeps them.
+    if (scheme === "light") describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
+        const visit = { scheme, scripts: "off", at: "in a frame" };
+        const where = () => ({ ...visit, browser: session.browser });
+        const sweeping = step("laying the page out at every width");
+        const swept = {};
+        before(() => prepared(sweeping, where, async () => {
+            if (!opened) {
+                Object.assign(sweeping, pagePrepared);
+                return;
+            }
+            const { browser } = session;
+            await browser.open(checks.sweepHost(work));
+            await browser.waitFor(() => document.readyState === "complete");
+            await browser.inject(inPage);
+            await browser.evaluate((html) => window.__vrhTests.frame(html),
+                                   fs.readFileSync(checks.withoutScripts(opened, work).copy, "utf8"));
+            for (const { name, px } of checks.scrollbars) {
+                swept[name] = [];
+                // A hundred widths at a time: each answer comes well within its limit.
+                for (let from = sweep[0]; from <= sweep.at(-1); from += 100) {
+                    swept[name].push(...await browser.evaluate((low, high, scrollbar) => (
+                        window.__vrhTests.sweep(low, high, scrollbar)), from, Math.min(from + 99, sweep.at(-1)), px));
+                }
+            }
+        }));
+        const phones = Object.keys(checks.phones);
+        for (const { name } of checks.scrollbars) {
+            for (const [part, [fits, failing]] of Object.entries(checks.fitting)) {
+                it(`${name}, at each width (the phones' ${phones.slice(0, -1).join(", ")} and ${phones.at(-1)} px `
+                   + `among them), ${fits}`, judged(where, [sweeping], () => {
+                    checks.fitsEveryWidth(swept[name], part, `${failing}, ${name}`);
+                }));
+            }
+        }
+    });
+
     // Last, as what the policy refuses is reported as an error, and late, in some engines.
     describe("with an outside script and an image from another origin added on purpose", () => {
         const visit = { scheme, scripts: "on", at: null };
         const where = () => ({ ...visit, browser: session.browser });
-        before(async () => {
-            try {
-                await session.browser.open(opened.url);
-                await session.browser.waitFor(checks.ended, 60000);
-                await session.browser.inject(inPage);
-            } catch (error) {
-                throw await reported(error, where);
+        const opening = step("opening the page");
+        before(() => prepared(opening, where, async () => {
+            if (!opened) {
+                Object.assign(opening, pagePrepared);
+                return;
             }
-        }, { timeout: 120000 });
-        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, async (t) => {
-            const { tried, outcomes, events } = await session.browser.evaluate(() => window.__vrhTests.refused());
+            await session.browser.open(opened.url);
+            await session.browser.waitFor(checks.ended);
+            await session.browser.inject(inPage);
+        }));
+        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, [opening], async (t) => {
+            const { tried, outcomes, events } = await session.browser.evaluate(
+                (seconds) => window.__vrhTests.refused(seconds), drivers.limits.page);
             for (const event of events) t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
             // Some engines name only the origin of what they refuse.
             const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)

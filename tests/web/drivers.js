@@ -7,7 +7,7 @@
 //   await browser.open(<url>);                      // fails at once if it cannot be opened
 //   await browser.inject(<script's source>);       // runs it in the page, as the driver's own code
 //   const value = await browser.evaluate(<function>, ...<arguments>);
-//   const answer = await browser.waitFor(<function>, <deadline in ms>);  // its first truthy answer
+//   const answer = await browser.waitFor(<function>);  // its first truthy answer
 //   await browser.idle();                           // no request for half a second
 //   const px = await browser.setWidth(<px>, <frame>);  // the width that the page is laid out at; <frame>
 //                                                   // for WebKit, below its window's least width (webkit.js)
@@ -22,17 +22,59 @@
 // The questions are functions that run in the page: they take only their
 // arguments, which, like what they return, must survive JSON. waitFor fails
 // at once, with an error marked fromPage, when the page throws, logs an error
-// or makes a request that fails, where the browser tells; and at the deadline. The benchmark, which needs more of Chromium than this,
-// takes puppeteer's own browser from launch(<engine>, <program>, <profile>).
-// installed(<package>) is a package of the tests' library, or null where it
-// is not installed.
+// or makes a request that fails, where the browser tells.
+//
+// How long each wait may last, in seconds, is in limits.json, and nowhere
+// else: "start" for a browser (for WebKit, its X server and WebKitWebDriver)
+// to start and answer; "answer" for any one answer of a browser or its
+// driver; "page" for the page to reach the state that a test waits for
+// (waitFor, and open); "test" for a whole test, which check_page.js and ctest
+// hold it to ("install", for npm ci, is install_library.cmake's). Each is many times what a busy machine takes: a slow machine
+// makes the tests slower, never red. A browser that does not start within
+// its limit, ends, or does not answer one question within its limit is lost:
+// it is killed, and start and every call from then on throw a Lost error, whose
+// message says which browser, what it was asked, and what it said last.
+//
+// The benchmark, which needs more of Chromium than this, takes puppeteer's
+// own browser from launch(<engine>, <program>, <profile>). installed(<package>)
+// is a package of the tests' library, or null where it is not installed.
 "use strict";
+const limits = require("./limits.json");
 
 const engines = {
     chromium: { name: "Chromium", debian: "chromium" },
     firefox: { name: "Firefox", debian: "firefox-esr" },
     webkit: { name: "WebKit", debian: "webkit2gtk-driver" },
 };
+
+// A browser that can be asked nothing more.
+class Lost extends Error {
+    get name() { return "Lost"; }
+}
+
+// What a browser or its driver said, on standard output and error: its last
+// lines, for the report of a browser that is lost.
+function heard() {
+    let text = "";
+    return {
+        add(data) { text = (text + data).slice(-8000); },
+        saying() {
+            const lines = text.split("\n").map((line) => line.trim()).filter(Boolean).slice(-8)
+                .map((line) => (line.length > 240 ? line.slice(0, 239) + "…" : line));
+            return lines.length ? `; it said: ${lines.join("\n")}` : "; it said nothing";
+        },
+    };
+}
+
+// The promise, or, once `seconds` have gone by, the error that late() makes.
+function within(seconds, promise, late) {
+    promise.catch(() => {});
+    let timer;
+    const timeout = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(late()), seconds * 1000);
+    });
+    return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
 
 // A package of the tests' library as the test web.library installed it into
 // the build tree (NODE_PATH), or null where it is not there.
@@ -47,13 +89,16 @@ function installed(name) {
 
 // Chromium or Firefox as puppeteer-core starts it: headless, with a profile
 // of its own in `profile`; Firefox shows pages in `scheme`, light unless told.
-function launch(engine, program, profile, scheme = "light") {
+// `signal` ends it, once aborted.
+function launch(engine, program, profile, scheme = "light", signal = undefined) {
     const puppeteer = installed("puppeteer-core");
     if (!puppeteer) throw new Error("puppeteer-core is not installed: the test web.library installs it, with npm");
     const chromium = engine === "chromium";
     return puppeteer.launch({
         browser: chromium ? "chrome" : "firefox", executablePath: program, headless: true, userDataDir: profile,
-        pipe: chromium, defaultViewport: { width: 1280, height: 900 }, protocolTimeout: 90000,
+        defaultViewport: { width: 1280, height: 900 }, signal,
+        // Its own limits, past this module's, which end what it is asked first.
+        timeout: 2 * limits.start * 1000, protocolTimeout: 2 * (limits.answer + limits.page) * 1000,
         // No host name resolves and nothing is fetched behind the page's back:
         // the network of a CI machine may refuse every connection, or hang.
         args: chromium ? ["--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu", "--no-first-run",
@@ -69,11 +114,50 @@ function launch(engine, program, profile, scheme = "light") {
     });
 }
 
+// What puppeteer-core says of a browser that would not start, without its
+// advice: the exit status and what the browser wrote.
+function launchFailure({ message }) {
+    if (!message.includes("Failed to launch the browser process")) {
+        return { how: `puppeteer-core could not drive it: ${message.split("\n")[0]}`, said: "" };
+    }
+    const code = /Code: (\S+)/.exec(message)?.[1];
+    const said = /stderr:\n([^]*?)(?:\n\s*TROUBLESHOOTING|$)/.exec(message)?.[1] ?? "";
+    return { how: `it ended at once${code && code !== "null" ? ` with exit status ${code}` : ""}`, said };
+}
+
 async function startPuppeteer(engine, program, profile, scheme) {
-    const chromium = engine === "chromium";
-    const browser = await launch(engine, program, profile, scheme);
-    const page = await browser.newPage();
-    let cdp;
+    const chromium = engine === "chromium", { name } = engines[engine];
+    const output = heard(), abort = new AbortController();
+    let browser = null, lost = null, ended = null;
+    const kill = () => {
+        abort.abort();
+        browser?.process()?.kill("SIGKILL");
+    };
+    // Lost: killed, and every call from now on says why.
+    const lose = (why) => {
+        if (!lost) {
+            lost = new Lost(`${name} ${why}${output.saying()}`);
+            kill();
+        }
+        return lost;
+    };
+    // One question to the browser, within `seconds`; a browser that ends on
+    // the way, or does not answer, is lost.
+    const ask = async (what, question, seconds = limits.answer) => {
+        if (lost) throw lost;
+        if (ended) throw lose(`had ended (${ended}) when asked to ${what}`);
+        try {
+            return await within(seconds, Promise.resolve().then(question),
+                                () => lose(`did not answer within ${seconds} s when asked to ${what}`));
+        } catch (error) {
+            if (lost) throw lost;
+            if (ended || !browser.connected) throw lose(`ended (${ended ?? "its connection closed"}) when asked to ${what}`);
+            throw error;
+        }
+    };
+
+    const requests = [], problems = [], listeners = [];
+    let page, cdp;
     // The media that Chromium tells the page of: screen or print, and the
     // reader's colour scheme, which must be told again with each.
     const media = async (type) => {
@@ -82,12 +166,31 @@ async function startPuppeteer(engine, program, profile, scheme) {
                                                            features: [{ name: "prefers-color-scheme", value: scheme }] });
         }
     };
-    if (chromium) {
-        cdp = await page.createCDPSession();
-        await media("");
+    const starting = async () => {
+        browser = await launch(engine, program, profile, scheme, abort.signal);
+        const child = browser.process();
+        for (const stream of [child.stdout, child.stderr]) stream?.on("data", output.add);
+        child.once("exit", (code, signal) => { ended = code === null ? `signal ${signal}` : `exit status ${code}`; });
+        page = await browser.newPage();
+        if (chromium) {
+            cdp = await page.createCDPSession();
+            await media("");
+        }
+        return browser.version();
+    };
+    let version;
+    const late = new Error("late");
+    try {
+        version = await within(limits.start, starting(), () => late);
+    } catch (error) {
+        kill();
+        const { how, said } = error === late ? { how: `it did not answer within ${limits.start} s`, said: "" }
+            : launchFailure(error);
+        output.add(said);
+        lost = new Lost(`${name} did not start: asked to start ${program} headless, ${how}${output.saying()}`);
+        throw lost;
     }
-    const version = await browser.version();
-    const requests = [], problems = [], listeners = [];
+
     const problem = (text) => {
         problems.push(text);
         for (const listener of listeners) listener(text);
@@ -109,7 +212,7 @@ async function startPuppeteer(engine, program, profile, scheme) {
     if (chromium) {
         // What Chromium itself logs for the page (a blocked request, a policy
         // it broke), and its accessibility tree, are the DevTools protocol's own.
-        await cdp.send("Log.enable");
+        await ask("report what it logs", () => cdp.send("Log.enable"));
         cdp.on("Log.entryAdded", ({ entry }) => {
             if (entry.level === "error") {
                 problem(`the browser logged an error for the page (${entry.source}): ${entry.text}`
@@ -117,7 +220,6 @@ async function startPuppeteer(engine, program, profile, scheme) {
             }
         });
     }
-    browser.process()?.stderr?.resume();  // what it says is not read, and must not fill the pipe
     // What is waited for, or what the page throws or logs on the way, first.
     const fromPage = (text) => Object.assign(new Error(text), { fromPage: true });
     // Only what the page last opened does counts: not a problem made on purpose before.
@@ -136,32 +238,41 @@ async function startPuppeteer(engine, program, profile, scheme) {
         version, requests, problems,
         open: (url) => {
             seen = problems.length;
-            return untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: 60000 }));
+            return ask(`open ${url}`, () => untilProblem(page.goto(url, { waitUntil: "domcontentloaded",
+                                                                          timeout: limits.page * 1000 })),
+                       limits.page + limits.answer);
         },
-        inject: (source) => page.evaluate(source),
-        evaluate: (question, ...args) => page.evaluate(question, ...args),
-        waitFor: (question, deadline) => untilProblem(
-            page.waitForFunction(question, { timeout: deadline }).then((handle) => handle.jsonValue())),
-        idle: () => page.waitForNetworkIdle({ idleTime: 500, timeout: 30000 }),
-        screenshot: (file) => page.screenshot({ path: file, fullPage: true }),
-        async setWidth(width) {
+        inject: (source) => ask("run the tests' script in the page", () => page.evaluate(source)),
+        evaluate: (question, ...args) => ask(`answer a question in the page (${String(question).slice(0, 60)}…)`,
+                                             () => page.evaluate(question, ...args)),
+        // Past the page's limit, puppeteer's TimeoutError: the page's fault, unless the browser is lost.
+        waitFor: (question) => ask("wait for the page", () => untilProblem(
+            page.waitForFunction(question, { timeout: limits.page * 1000 }).then((handle) => handle.jsonValue())),
+                                   limits.page + limits.answer),
+        idle: () => ask("wait until the page asks for nothing for half a second",
+                        () => page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
+                        2 * limits.answer),
+        screenshot: (file) => ask("take a screenshot", () => page.screenshot({ path: file, fullPage: true })),
+        setWidth: (width) => ask(`lay the page out ${width} px wide`, async () => {
             await media("");
             await page.setViewport({ width, height: 900 });
             return width;
-        },
+        }),
         // Firefox's WebDriver BiDi emulates no media type.
-        emulatePrint: chromium ? async (width) => {
+        emulatePrint: chromium ? (width) => ask(`lay the page out for print, ${width} px wide`, async () => {
             await page.setViewport({ width, height: 900 });
             await media("print");
-        } : null,
-        printToPDF: async ({ format, margin }) => Buffer.from(await page.pdf({
-            format, margin: { top: margin, right: margin, bottom: margin, left: margin }, timeout: 60000 })),
-        accessibility: cdp && (async () => {
+        }) : null,
+        printToPDF: ({ format, margin }) => ask(`print the page to PDF on ${format}`, async () => Buffer.from(
+            await page.pdf({ format, margin: { top: margin, right: margin, bottom: margin, left: margin },
+                             timeout: 2 * limits.answer * 1000 }))),
+        accessibility: cdp && (() => ask("give its accessibility tree", async () => {
             await cdp.send("Accessibility.enable");
             return (await cdp.send("Accessibility.getFullAXTree")).nodes;
-        }),
-        close: () => browser.close(),
-        kill: () => browser.process()?.kill("SIGKILL"),
+        })),
+        close: () => (lost || ended ? Promise.resolve()
+            : within(limits.answer, browser.close(), () => new Error("no answer")).catch(() => {})),
+        kill,
     };
 }
 
@@ -170,4 +281,4 @@ async function start(engine, program, { profile, xvfbRun, scheme }) {
     return startPuppeteer(engine, program, profile, scheme);
 }
 
-module.exports = { engines, installed, launch, start };
+module.exports = { engines, limits, Lost, heard, within, installed, launch, start };

@@ -353,18 +353,92 @@
                  underContent: under(main ?? body) };
     }
 
+    // How the table's rows and the plot fit the width that `doc` is laid out
+    // at: the table's box (the inner edges of its border, whether it scrolls
+    // sideways) and each row's extent and lines; the plot's rendered svgs,
+    // the first one's width and its figure's; and how far the page's content
+    // reaches to the right, against the width left for it. `room` is that
+    // width, where the root's border stands for a scrollbar (sweep).
+    function fit(doc = document, room = doc.documentElement.clientWidth) {
+        const view = doc.defaultView, output = doc.getElementById("output");
+        let table = null;
+        if (output) {
+            const css = view.getComputedStyle(output), edge = output.getBoundingClientRect(), range = doc.createRange();
+            const rows = [];
+            for (const node of Array.from(output.childNodes).filter((child) => child.nodeType === Node.TEXT_NODE)) {
+                for (const row of node.data.matchAll(/ cas:[^\n]*/g)) {
+                    range.setStart(node, row.index);
+                    range.setEnd(node, row.index + row[0].length);
+                    const rects = Array.from(range.getClientRects()).filter((rect) => rect.width > 0);
+                    rows.push({ text: row[0], left: Math.min(...rects.map((rect) => rect.left)),
+                                right: Math.max(...rects.map((rect) => rect.right)),
+                                lines: new Set(rects.map((rect) => Math.round(rect.top))).size });
+                }
+            }
+            table = { left: edge.left + parseFloat(css.borderLeftWidth),
+                      right: edge.right - parseFloat(css.borderRightWidth),
+                      scrolls: output.scrollWidth > output.clientWidth, scrollWidth: output.scrollWidth,
+                      clientWidth: output.clientWidth, rows };
+        }
+        const caption = doc.getElementById("plot-caption"), figure = caption?.closest("figure");
+        const rendered = figure ? Array.from(figure.querySelectorAll("svg")).filter((svg) => svg.getClientRects().length > 0
+            && svg.checkVisibility({ visibilityProperty: true })) : [];
+        const body = doc.body;
+        return { table, room, reach: body.getBoundingClientRect().left + body.scrollWidth,
+                 plot: figure && { rendered: rendered.length, width: rendered[0]?.getBoundingClientRect().width ?? 0,
+                                   figure: figure.clientWidth } };
+    }
+
+    // The page (`html`, as a string) in a frame of this document, which is
+    // the document's own origin, so that it can be laid out at any width
+    // without a round trip to the browser for each (sweep); resolves once it
+    // has loaded.
+    let framed = null;
+    function frame(html) {
+        return new Promise((resolve) => {
+            framed = document.createElement("iframe");
+            framed.style.cssText = "display: block; border: 0; width: 1280px; height: 900px";
+            framed.title = "the page";
+            framed.addEventListener("load", () => resolve(true), { once: true });
+            framed.srcdoc = html;
+            body.append(framed);
+        });
+    }
+    // fit() at each width from `from` to `to` px, one px apart, of the frame,
+    // whose own scrollbar never shows: with `scrollbar` px of the root's
+    // border in its place, which takes from the layout what a classic
+    // scrollbar takes, while the page's media queries see the whole width.
+    function sweep(from, to, scrollbar) {
+        const doc = framed.contentDocument, root = doc.documentElement;
+        root.style.scrollbarWidth = "none";
+        root.style.borderRight = scrollbar ? `${scrollbar}px solid transparent` : "";
+        const found = [];
+        for (let width = from; width <= to; ++width) {
+            framed.style.width = `${width}px`;
+            found.push({ width, viewport: root.clientWidth, ...fit(doc, root.clientWidth - scrollbar) });
+        }
+        return JSON.parse(JSON.stringify(found));
+    }
+
+    // The viewport's width, and the document's, wider where the reader must scroll sideways.
+    const width = () => ({ viewport: root.clientWidth, document: root.scrollWidth });
+
     // Everything the checks at one width need, or the parts named. As
     // JSON, because WebDriver BiDi hands an object that is answered twice
     // (a colour shared by two words) over only once.
-    const answers = { shown, layout, looks };
+    const answers = { shown, layout, looks, fit, width };
     const snapshot = (parts = Object.keys(answers)) =>
         JSON.parse(JSON.stringify(Object.fromEntries(parts.map((part) => [part, answers[part]()]))));
+    // The same, once the page has been laid out anew: after the next frame.
+    const settled = (parts) => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve(snapshot(parts)))));
 
     // The page's Content-Security-Policy at work: an outside script and an
     // image from another origin, added to the page now, and what the policy
     // refused of them (its securitypolicyviolation events), once both have
-    // been refused or loaded or failed, or 5 s have gone by.
-    function refused() {
+    // been refused, or have loaded or failed and `seconds` have gone by
+    // without their events.
+    function refused(seconds) {
         const events = [];
         const record = (event) => events.push({ blockedURI: event.blockedURI, violatedDirective: event.violatedDirective,
                                                 effectiveDirective: event.effectiveDirective });
@@ -378,10 +452,10 @@
             element.src = url;
             (tag === "script" ? document.head : body).append(element);
         }))).then((outcomes) => new Promise((resolve) => {
-            // The events are queued as a task: wait for them, or for 5 s.
+            // The events are queued as a task: wait for them, within the limit.
             const started = Date.now();
             const done = () => {
-                if (events.length < tries.length && Date.now() - started < 5000) return setTimeout(done, 50);
+                if (events.length < tries.length && Date.now() - started < seconds * 1000) return setTimeout(done, 50);
                 document.removeEventListener("securitypolicyviolation", record);
                 resolve({ tried: tries.map(([, url]) => url), outcomes, events });
             };
@@ -401,5 +475,5 @@
                  incomplete: results.incomplete.map(summary) };
     }
 
-    window.__vrhTests = { snapshot, refused, accessibilityRules };
+    window.__vrhTests = { snapshot, settled, refused, accessibilityRules, frame, sweep };
 })();

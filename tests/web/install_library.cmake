@@ -8,6 +8,7 @@
 # Where npm is missing or cannot install it (offline, say), it says why and
 # ends well, and the tests that need the library are skipped and say so;
 # under CI (the variable CI set to anything but "false" or "0") it fails.
+# npm ci may take as long as limits.json's "install" gives it, in seconds.
 cmake_minimum_required(VERSION 3.20)
 foreach(needed IN ITEMS NPM SOURCE LIBRARY)
     if(NOT DEFINED ${needed})
@@ -15,6 +16,8 @@ foreach(needed IN ITEMS NPM SOURCE LIBRARY)
     endif()
 endforeach()
 
+file(READ "${SOURCE}/limits.json" limits)
+string(JSON install_limit GET "${limits}" install)
 file(SHA256 "${SOURCE}/package-lock.json" lock_hash)
 set(stamp "${LIBRARY}/node_modules/.installed-from-lock")
 if(EXISTS "${stamp}")
@@ -37,7 +40,7 @@ else()
     execute_process(COMMAND "${NPM}" ci --prefer-offline --no-audit --no-fund --ignore-scripts
                             --loglevel=error --no-update-notifier --fetch-retries=1
                             --fetch-retry-mintimeout=1000 --fetch-retry-maxtimeout=3000 --fetch-timeout=15000
-                    WORKING_DIRECTORY "${LIBRARY}" RESULT_VARIABLE failed ERROR_VARIABLE said TIMEOUT 300)
+                    WORKING_DIRECTORY "${LIBRARY}" RESULT_VARIABLE failed ERROR_VARIABLE said TIMEOUT ${install_limit})
     if(failed)
         # What npm said, without its stack trace.
         string(REGEX MATCHALL "[^\n]+" said "${said}")

@@ -11,14 +11,13 @@ const { execFileSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
-const zlib = require("zlib");
 const { pathToFileURL } = require("url");
 
 // The page as it was built, checked against its SHA-256 file as a user checks
 // a download (sha256sum -c, in the page's folder), and copied alone into
-// "<work>/opened alone": its name, bytes, hash, and the copy's path and file:
-// URL. The folder's name holds a space, as "My Documents" does, so that every
-// engine opens the page from such a path.
+// "<work>/opened alone", made afresh: its name, bytes, hash, and the copy's
+// path and file: URL. The folder's name holds a space, as "My Documents"
+// does, so that every engine opens the page from such a path.
 function prepare(page, work) {
     const name = path.basename(page), folder = path.dirname(page);
     let bytes;
@@ -35,7 +34,7 @@ function prepare(page, work) {
                         + `(${error.status === undefined ? error.message : `exit status ${error.status}`}):\n`
                         + `${(error.stdout ?? "") + (error.stderr ?? "")}`.trimEnd());
     }
-    fs.rmSync(work, { recursive: true, force: true });
+    fs.rmSync(path.join(work, "opened alone"), { recursive: true, force: true });
     fs.mkdirSync(path.join(work, "opened alone"), { recursive: true });
     const copy = path.join(work, "opened alone", name);
     fs.copyFileSync(page, copy);
@@ -68,6 +67,18 @@ function frameHost(url, work, name) {
     return pathToFileURL(host).href;
 }
 
+// An empty page, of the same origin as any page in a frame it holds, for
+// in_page.js's frame() and sweep().
+function sweepHost(work) {
+    const host = path.join(work, "sweep.html");
+    fs.writeFileSync(host, `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>The page at every width</title>
+<style>html, body { margin: 0; }</style>
+</head><body></body></html>
+`);
+    return pathToFileURL(host).href;
+}
+
 // The sheets of paper that the page is printed on, with a margin of 1 cm:
 // their size for the printer, and the width and height that the page is laid
 // out in, in CSS px (96 to the inch).
@@ -76,21 +87,6 @@ const sheets = [
     { name: "A4", format: "A4", margin: "1cm", width: printable(210), height: printable(297) },
     { name: "Letter", format: "Letter", margin: "1cm", width: printable(215.9), height: printable(279.4) },
 ];
-
-// The pages of a PDF: its page objects, in its own text and in the streams
-// it compresses (where browsers keep their objects).
-function pagesOf(pdf) {
-    const raw = pdf.toString("latin1"), parts = [raw];
-    for (const found of raw.matchAll(/stream\r?\n/g)) {
-        const start = found.index + found[0].length, end = raw.indexOf("endstream", start);
-        try {
-            parts.push(zlib.inflateSync(pdf.subarray(start, end)).toString("latin1"));
-        } catch {
-            // Not compressed, or not with deflate: its text is in `raw` already.
-        }
-    }
-    return parts.join("\n").match(/\/Type\s*\/Page(?![A-Za-z])/g)?.length ?? 0;
-}
 
 // The questions, each run in the page.
 
@@ -110,16 +106,29 @@ function state() {
 // What the page answers is judged here, in Node.js. Each check throws
 // node:assert's AssertionError, which says what is wrong.
 
+// What the program's rows hold, in the order it prints them: its label in a
+// row, the quantity, and the words for it in the data table's header and on
+// the plot's axes. The rows are the one source of truth: the data table and
+// the plot are each held against them, so that a check that fails names the
+// part that is wrong.
+const quantities = [
+    { label: "cas", name: "time", plural: "times", header: "time (s)", unit: "s" },
+    { label: "x", name: "height", plural: "heights", header: "height (m)", unit: "m" },
+    { label: "v", name: "velocity", plural: "velocities", header: "velocity (m/s)", unit: "m/s" },
+];
+const columns = quantities.map((quantity) => quantity.header);
+const byName = Object.fromEntries(quantities.map((quantity) => [quantity.name, quantity]));
+
 // The rows that the program printed: each number as printed, and its value.
 function printedRows(table) {
     return Array.from((table ?? "").matchAll(/^ cas:(\S+)\t x: (\S+)\t v: (\S+)$/gm), (match) => ({
         printed: match.slice(1, 4), t: Number(match[1]), height: Number(match[2]), velocity: Number(match[3]) }));
 }
 
-const columns = ["time (s)", "height (m)", "velocity (m/s)"];
-
 // Each line with its line end.
 const lines = (text) => text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
+// A text's words, one space apart.
+const words = (text) => text.replace(/\s+/g, " ").trim();
 
 // Fails with `what` and each of `offenders` on a line of its own, if there
 // are any: the first dozen, and how many more.
@@ -183,7 +192,7 @@ const pageChecks = [
     }],
     ["nothing shows as standard error", (shown) => {
         assert.notStrictEqual(shown.errors, null, 'the page has no <pre id="errors"> for the program\'s standard error');
-        assert.strictEqual(shown.errors, "", "the page shows something on standard error");
+        assert.strictEqual(shown.errors, "", `the page shows something on standard error: ${JSON.stringify(shown.errors)}`);
     }],
     ["its rows are also a data table for screen readers, hidden from the eye alone: caption, column headers "
      + "with units, each number as printed", (shown) => dataTable(shown.rows, printedRows(shown.table))],
@@ -266,7 +275,8 @@ const pageChecks = [
      }],
 ];
 
-// The data table that screen readers get, against the printed rows.
+// The data table that screen readers get, against the printed rows: what
+// each of its columns holds, found by its cells, and what its header names.
 function dataTable(table, rows) {
     assert.ok(table?.tag === "table", `the page has no <table id="rows"> of the printed rows for screen readers: `
                                       + `found ${JSON.stringify(table)}`);
@@ -274,20 +284,28 @@ function dataTable(table, rows) {
                               + "and screen readers skip it too: hide it from the eye alone (clip-path: inset(50%))");
     assert.ok(table.hidden, 'the <table id="rows"> shows on screen: it is for screen readers, the <pre> shows the rows');
     assert.ok(table.caption?.trim(), 'the <table id="rows"> has no <caption>, or an empty one');
+    const head = table.head?.length === 1 ? table.head[0] : null;
+    const names = head?.map((cell) => cell.text) ?? [];
+    // Each column's quantity, by the rows whose numbers its cells are.
+    const holds = quantities.map((_, column) => quantities.find((quantity, i) => table.body.length === rows.length
+        && table.body.every((cells, row) => cells[column]?.text === rows[row].printed[i])));
+    const misnamed = holds.flatMap((quantity, column) => (quantity && names[column] !== quantity.header
+        && columns.includes(names[column]) ? [`names ${names[column]} where its cells hold the rows' ${quantity.plural}`]
+        : []));
+    assert.ok(!misnamed.length, "the data table's header (<table id=\"rows\">) does not name what its columns "
+                                + `hold: it ${misnamed.join(", and ")}`);
     const html = (cells) => cells.map((cell) =>
         `<${cell.tag}${cell.scope === null ? "" : ` scope="${cell.scope}"`}>${cell.text}</${cell.tag}>`).join("");
     assert.deepStrictEqual((table.head ?? []).map(html), [html(columns.map((text) => ({ tag: "th", scope: "col", text })))],
                            'the <table id="rows">\'s <thead> (+ actual) is not one row of the column headers (- expected)');
+    const order = holds.map((quantity) => quantity?.name ?? "other numbers");
+    assert.ok(holds.every((quantity, column) => !quantity || quantity === quantities[column]),
+              `the data table's columns hold the rows' ${order.join(", ")}, not in the order the rows print them: `
+              + quantities.map((quantity) => quantity.name).join(", "));
     assert.deepStrictEqual(table.body.map((cells) => cells.map((cell) => cell.text)), rows.map((row) => row.printed),
                            'the <table id="rows">\'s rows (+ actual) are not the printed rows (- expected), '
                            + "each number as printed");
 }
-
-// The column headers of the page's data table, or the ones it should have.
-const headers = (shown) => {
-    const head = shown.rows?.head?.[0]?.map((cell) => cell.text);
-    return head?.length === columns.length ? head : columns;
-};
 
 // A panel's axes: [value, position] pairs to the straight line through the
 // first and last of them, if every pair lies on it; and back.
@@ -301,7 +319,6 @@ function axis(pairs) {
 // The values of [value, position] pairs in the order of their positions.
 const inOrder = (pairs) => [...pairs].sort((one, other) => one[1] - other[1]).map(([value]) => value);
 const increasing = (values) => [...values].sort((a, b) => a - b);
-const units = { height: "m", velocity: "m/s" };
 const tableOf = (layout) => {
     assert.ok(layout.table, 'the page has no <pre id="output"> for the program\'s standard output');
     return layout.table;
@@ -318,6 +335,26 @@ function axesOf(panel, quantity) {
     return { across, up };
 }
 
+// Fails unless `marks` (points on screen, one for each row) lie where the
+// panel's axes put the rows' times and values of `quantity`: and if they lie
+// where the axes put another quantity of the rows, says which.
+function rowsAt(marks, rows, panel, quantity, what) {
+    const { across, up } = axesOf(panel, quantity);
+    const at = (name) => rows.map((row) => [across(row.t), up(row[name])]);
+    const near = (placed) => marks.every((mark, i) => Math.hypot(mark[0] - placed[i][0], mark[1] - placed[i][1]) < 0.5);
+    const placed = at(quantity);
+    if (near(placed)) return;
+    const instead = ["height", "velocity"].find((other) => other !== quantity && near(at(other)));
+    const ordered = inOrderOf(marks);
+    assert.deepStrictEqual(marks.map((mark, i) => `${rows[i].t} s: ${corner(expectedIfWithin(mark, placed[i], 0.5))}`),
+                           placed.map((mark, i) => `${rows[i].t} s: ${corner(mark)}`),
+                           `${what} (+ actual) are not at the rows' ${byName[quantity].plural} (- expected, where the `
+                           + `panel's axes put each row), on screen${instead ? `: they are at the rows' `
+                               + `${byName[instead].plural}` : ordered ? "" : ", nor in the rows' order"}`);
+}
+// The marks lie left to right in the order of the rows.
+const inOrderOf = (marks) => marks.every((mark, i) => i === 0 || mark[0] > marks[i - 1][0]);
+
 // Checks of the plot and the table as laid out at one width:
 // [name, check(layout, { looks, shown })].
 const panelChecks = (quantity) => [
@@ -330,24 +367,19 @@ const panelChecks = (quantity) => [
                                `the times on the ${quantity} panel's ticks, from left to right (+ actual), do not rise `
                                + "(- expected): time must grow to the right");
     }],
-    [`the ${quantity} panel: a point for each row where its axes put the row, joined by its line in the rows' order`,
+    [`the ${quantity} panel: a dot for each row, where its axes put the row's time and ${quantity}`,
      (layout, { shown }) => {
-         const rows = printedRows(shown.table);
-         const { points, line } = layout[quantity];
+         const rows = printedRows(shown.table), { points } = layout[quantity];
          assert.ok(rows.length > 0 && points.length === rows.length,
-                   `the ${quantity} panel has ${points.length} points for ${rows.length} rows of the table`);
-         assert.deepStrictEqual(inOrder(points.map(([x], i) => [i, x])), rows.map((row, i) => i),
-                                `the ${quantity} panel's points, from left to right (+ actual), are not in the rows' `
-                                + "order (- expected)");
-         assert.deepStrictEqual(line.map((at, i) => corner(expectedIfWithin(at, points[i] ?? at, 0.5))), points.map(corner),
-                                `the ${quantity} panel's line's corners (+ actual) are not its points in the rows' `
-                                + "order (- expected), on screen");
-         const { across, up } = axesOf(layout[quantity], quantity);
-         const placed = rows.map((row) => [across(row.t), up(row[quantity])]);
-         assert.deepStrictEqual(points.map((at, i) => `${rows[i].t} s: ${corner(expectedIfWithin(at, placed[i], 0.5))}`),
-                                placed.map((at, i) => `${rows[i].t} s: ${corner(at)}`),
-                                `the ${quantity} panel's points (+ actual) are not where its axes put the rows' times `
-                                + "and values (- expected), on screen");
+                   `the ${quantity} panel has ${points.length} dots for ${rows.length} rows of the table`);
+         rowsAt(points, rows, layout[quantity], quantity, `the ${quantity} panel's dots`);
+     }],
+    [`the ${quantity} panel: its line joins the rows' ${byName[quantity].plural}, in the rows' order`,
+     (layout, { shown }) => {
+         const rows = printedRows(shown.table), { line } = layout[quantity];
+         assert.ok(rows.length > 0 && line.length === rows.length,
+                   `the ${quantity} panel's line has ${line.length} corners for ${rows.length} rows of the table`);
+         rowsAt(line, rows, layout[quantity], quantity, `the ${quantity} panel's line's corners`);
      }],
     [`the ${quantity} panel: each grid line and tick is labelled with its value`, (layout) => {
         const { grid, ticks } = layout[quantity];
@@ -358,18 +390,18 @@ const panelChecks = (quantity) => [
         assertNoFaults([...grid.flatMap(([value, y]) => {
             const found = numbers.find((text) => text.right <= axisAt + 0.5 && text.top <= y && y <= text.bottom);
             return found && Number(found.text) === value ? []
-                : [`the grid line of ${value} ${units[quantity]}, ${label(found)} beside it on the left`];
+                : [`the grid line of ${value} ${byName[quantity].unit}, ${label(found)} beside it on the left`];
         }), ...ticks.flatMap(([t, x]) => {
             const found = numbers.find((text) => text.top >= bottom && text.left <= x && x <= text.right);
             return found && Number(found.text) === t ? [] : [`the tick of ${t} s, ${label(found)} under it`];
         })], `the ${quantity} panel's axes do not say what each grid line and tick stands for`);
     }],
     [`the ${quantity} panel: its axis is labelled ${quantity} and its unit, as the data table's column is`,
-     (layout, { shown }) => {
-         const want = headers(shown)[quantity === "height" ? 1 : 2];
+     (layout) => {
+         const want = byName[quantity].header;
          const labels = layout.texts.filter((text) => text.panel === quantity && text.upward).map((text) => text.text);
          assert.deepStrictEqual(labels, [want], `the ${quantity} panel's labels along its axis (+ actual) are not `
-                                + `the one of its column in the data table (- expected)`);
+                                + `"${want}" (- expected), as the data table's header names its column`);
      }],
     [quantity === "height" ? "the height panel: its ground line lies at height 0, its \"ground\" label by it"
         : "the velocity panel: its line across at velocity 0 lies at 0", (layout) => {
@@ -382,7 +414,7 @@ const panelChecks = (quantity) => [
                            + `its grid (${across.map((line) => line.name).join(", ")}): want one, its ${what}`);
         const [line] = across, y = line.from[1], off = y - up(0);
         assert.ok(Math.abs(off) < 0.5, `the ${quantity} panel's ${what} (${line.name}) lies at `
-                  + `${round(up.valueAt(y))} ${units[quantity]} on its axis, ${round(Math.abs(off))} px `
+                  + `${round(up.valueAt(y))} ${byName[quantity].unit} on its axis, ${round(Math.abs(off))} px `
                   + `${off > 0 ? "below" : "above"} where the axis puts ${quantity} 0`);
         if (quantity !== "height") return;
         const label = layout.texts.find((text) => text.panel === "height" && text.text.trim() === "ground");
@@ -407,8 +439,85 @@ function luminance([r, g, b]) {
 // A page in the dark scheme is dark, in the light scheme light: its canvas's luminance.
 const schemeLuminance = { dark: (value) => value <= 0.05, light: (value) => value >= 0.6 };
 
+// The least room between a row's last character and the table's border, in
+// px: a hair, so that no digit touches it.
+const hair = 2;
+// How much of its figure's width the plot fills: what the plot drawn for the
+// nearest width below leaves empty is at most a tenth.
+const mostOfFigure = 0.9;
+
+// What does not fit at one width, from in_page.js's fit(), for each part:
+// the page, the table, the plot; each [what, how much], where `what` is the
+// same at every width it holds for, and `how much` says by how much at this one.
+function misfits({ table, plot, room, reach }) {
+    const found = { page: [], table: [], plot: [] };
+    if (reach > room + 0.5) found.page.push(["the page reaches past the window's width, and scrolls sideways",
+                                             `${round(reach)} px in ${round(room)} px`]);
+    if (!table) found.table.push(['the page has no <pre id="output">', ""]);
+    if (table?.scrolls) {
+        found.table.push(["the table's box scrolls sideways", `its text is ${table.scrollWidth} px wide, the box `
+                          + `shows ${table.clientWidth} px`]);
+    }
+    const rows = table?.rows ?? [];
+    const cut = rows.filter((row) => row.right > table.right + 0.5 || row.left < table.left - 0.5);
+    if (cut.length) {
+        found.table.push(["rows of the table are cut by its box's border", `"${words(cut[0].text)}" ends `
+                          + `${round(cut[0].right - table.right)} px past it`]);
+    }
+    const tight = rows.filter((row) => !cut.includes(row) && table.right - row.right < hair);
+    if (tight.length) {
+        found.table.push([`rows of the table end less than a hair (${hair} px) from its box's border`,
+                          `"${words(tight[0].text)}" ${round(table.right - tight[0].right)} px`]);
+    }
+    const wrapped = rows.filter((row) => row.lines > 1);
+    if (wrapped.length) found.table.push(["rows of the table take more than one line", `"${words(wrapped[0].text)}"`]);
+    if (plot?.rendered !== 1) found.plot.push(["the figure does not show one plot", `it shows ${plot?.rendered ?? "none"}`]);
+    if (plot?.rendered === 1 && plot.width < mostOfFigure * plot.figure - 0.5) {
+        found.plot.push([`the plot fills less than ${mostOfFigure * 100}% of its figure's width`, `${round(plot.width)} `
+                         + `px of ${round(plot.figure)} px, ${Math.floor(plot.width / plot.figure * 100)}%`]);
+    }
+    return found;
+}
+// What fits, part by part: what a check of it checks, and what its failure says.
+const fitting = {
+    page: ["the page reaches no further than the window", "the page reaches past the window"],
+    table: [`each row of the table is whole in its box, on one line, a hair (${hair} px) or more from its border`,
+            "the table's rows do not fit its box"],
+    plot: [`the plot fills ${mostOfFigure * 100}% or more of its figure's width`, "the plot does not fill its figure"],
+};
+
+// The widths of the screens that most people's phones have, in CSS px.
+const phones = { 360: "most Android phones", 375: "smaller iPhones", 390: "iPhones 12 to 14",
+                 412: "larger Android phones", 414: "larger iPhones" };
+// The scrollbars that a page is laid out beside: overlay ones take nothing
+// from its width; classic ones take up to 17 px (Windows').
+const scrollbars = [{ name: "with overlay scrollbars", px: 0 }, { name: "with classic scrollbars (17 px)", px: 17 }];
+
+// Fails with what of `part` did not fit at the widths that in_page.js's
+// sweep() laid the page out at, each with the ranges of widths it holds at,
+// the phones among them, and by how much at the first.
+function fitsEveryWidth(swept, part, what) {
+    const at = new Map();
+    for (const one of swept) {
+        for (const [fault, detail] of misfits(one)[part]) {
+            if (!at.has(fault)) at.set(fault, { widths: [], detail: `at ${one.width} px, ${detail}` });
+            at.get(fault).widths.push(one.width);
+        }
+    }
+    assertNoFaults([...at].map(([fault, { widths, detail }]) => {
+        const ranges = [];
+        for (const width of widths) {
+            if (ranges.length && ranges.at(-1)[1] === width - 1) ranges.at(-1)[1] = width;
+            else ranges.push([width, width]);
+        }
+        const named = widths.filter((width) => phones[width]).map((width) => `${width} px: ${phones[width]}`);
+        return `${fault}: at ${ranges.map(([low, high]) => (low === high ? `${low}` : `${low}-${high}`)).join(", ")} px`
+               + `${named.length ? ` (${named.join("; ")})` : ""}; ${detail}`;
+    }), what);
+}
+
 // Checks of the page as laid out at one width: [name, judge(layout,
-// { looks, shown, scheme, scripts })].
+// { looks, shown, fit, scheme, scripts })].
 const layoutChecks = [
     ["the page does not scroll sideways: the document is no wider than the viewport", (layout) => {
         assert.ok(layout.documentWidth <= layout.viewportWidth, `the document is ${layout.documentWidth} px wide, `
@@ -428,16 +537,16 @@ const layoutChecks = [
     }],
     ...panelChecks("height"),
     ...panelChecks("velocity"),
-    ["the plot's time axis is labelled time and its unit, as the data table's column is", (layout, { shown }) => {
-        const want = headers(shown)[0];
+    ["the plot's time axis is labelled time and its unit, as the data table's column is", (layout) => {
+        const want = byName.time.header;
         const ticks = layout.velocity.ticks.map(([, x]) => x);
         const lowest = Math.max(...layout.texts.filter((text) => text.panel === "velocity").map((text) => text.bottom));
         const below = layout.texts.filter((text) => text.top >= lowest - 0.5 && !text.upward);
         const under = below.filter((text) => (text.left + text.right) / 2 >= Math.min(...ticks)
                                              && (text.left + text.right) / 2 <= Math.max(...ticks));
         assert.deepStrictEqual(under.map((text) => text.text), [want],
-                               "the labels under the lowest panel's time axis (+ actual) are not the one of the "
-                               + "time column in the data table (- expected)");
+                               "the labels under the lowest panel's time axis (+ actual) are not "
+                               + `"${want}" (- expected), as the data table's header names its column`);
     }],
     ["each line, point and axis of the plot can be seen: 1 px wide or more, points 4 px across, inside the plot, "
      + "3:1 against the background", (layout, { looks }) => {
@@ -504,7 +613,7 @@ const layoutChecks = [
     }],
     ["the table's columns (\"cas:\", \"x:\", \"v:\") start at the same left edge in every row", (layout) => {
         const { labels } = tableOf(layout);
-        ["cas:", "x:", "v:"].forEach((label, column) => {
+        quantities.map((quantity) => `${quantity.label}:`).forEach((label, column) => {
             const first = labels[0]?.[column];
             assert.deepStrictEqual(labels.map((lefts, row) => `row ${row}: ${round(expectedIfWithin(lefts[column], first, 1))} px`),
                                    labels.map((lefts, row) => `row ${row}: ${round(first)} px`),
@@ -523,19 +632,65 @@ const layoutChecks = [
         assert.ok(strip < table.lineHeight, `the table's box leaves an empty strip of ${round(strip)} px below its `
                   + `last row, as tall as a line (${round(table.lineHeight)} px) or more`);
     }],
+    ...["table", "plot"].map((part) => [fitting[part][0], (layout, { fit }) => {
+        assertNoFaults(misfits(fit)[part].map(([fault, detail]) => `${fault}: ${detail}`), fitting[part][1]);
+    }]),
 ];
 
 // The smallest size of a printed word, in CSS px: 8 pt.
 const smallestPrintedWord = 8 / 72 * 96;
+// The paper: white, whatever the screen's scheme, as browsers leave the
+// page's backgrounds out of print.
+const paper = [255, 255, 255];
+
+// Each of `words` (text, colour, size in pt) that a reader of the paper
+// cannot read, with what is wrong; those drawn alike on one line, joined by
+// `joiner` (a PDF's runs of words may be single glyphs, their spaces runs of
+// their own).
+function unreadableOnPaper(words, joiner) {
+    const faults = new Map();
+    let last = null;
+    for (const word of words) {
+        if (!word.text.trim()) {
+            if (last) last.push(word.text);
+            continue;
+        }
+        const wrong = [];
+        if (word.size < 8 - 0.01) wrong.push(`${round(word.size)} pt, under 8 pt`);
+        const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
+        if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        const said = wrong.join("; ");
+        if (!faults.has(said)) faults.set(said, []);
+        last = faults.get(said);
+        last.push(word.text);
+    }
+    faults.delete("");
+    return [...faults].map(([said, texts]) => {
+        const shown = texts.join(joiner).replace(/\s+/g, " ").trim();
+        return `"${shown.length > 40 ? shown.slice(0, 39) + "…" : shown}": ${said}`;
+    });
+}
 
 // Checks of the page printed on a sheet: [name, what the engine must do for
 // it ("pdf": print to PDF; "print layout": lay the page out for print at the
-// sheet's width), judge(printed, { sheet, shown })], where printed holds the
-// PDF's pages or the layout for print.
+// sheet's width), judge(printed, { sheet, shown })], where printed holds what
+// pdf.js read of the PDF, or the layout and looks for print.
 const printChecks = [
-    ["printed, the table and the plot are on one sheet", "pdf", ({ pages }, { sheet }) => {
-        assert.strictEqual(pages, 1, `printed on ${sheet.name} with margins of ${sheet.margin}, the page takes `
-                           + `${pages} sheets: the table and the plot must be on one`);
+    ["printed, the table and the plot are on one sheet", "pdf", ({ pdf }, { sheet }) => {
+        assert.strictEqual(pdf.pages, 1, `printed on ${sheet.name} with margins of ${sheet.margin}, the page takes `
+                           + `${pdf.pages} sheets: the table and the plot must be on one`);
+    }],
+    ["printed, the sheet holds every word of the page: its table's rows, the plot's labels, its caption and footer",
+     "pdf", ({ pdf }, { shown }) => {
+         const bare = (text) => text.replace(/\s+/g, "");
+         const onSheet = bare(pdf.words.map((word) => word.text).join(""));
+         const wanted = [...lines(shown.table ?? "").filter((line) => line.trim()), ...columns, "ground",
+                         shown.figure?.caption ?? "", shown.footer?.text ?? ""];
+         assertNoFaults(wanted.filter((text) => !onSheet.includes(bare(text))).map((text) => JSON.stringify(text.trim())),
+                        "printed, these words of the page are not on the sheet");
+     }],
+    ["printed, every word is dark on the white paper (4.5:1 or more) and 8 pt or more", "pdf", ({ pdf }) => {
+        assertNoFaults(unreadableOnPaper(pdf.words, ""), "printed words that a reader of the paper cannot read");
     }],
     ["laid out for print, the table shows every printed row and the plot fits the sheet's height",
      "print layout", ({ layout }, { sheet, shown }) => {
@@ -557,6 +712,19 @@ const printChecks = [
          assertNoFaults(layout.texts.filter((text) => text.size < smallestPrintedWord - 0.01)
              .map((text) => `"${text.text}": ${round(text.size)} px`), "printed words of the plot too small to read");
      }],
+    ["laid out for print, every word is dark on the white paper (4.5:1) and every line and point of the plot shows "
+     + "on it (3:1), whatever the screen's scheme", "print layout", ({ looks }) => {
+         // One line for the marks drawn alike (a panel's points).
+         const marks = new Map();
+         for (const mark of looks.marks) {
+             const { ratio, says } = against(mark.colour, paper);
+             const said = `${mark.element}: contrast ${says}, under 3:1`;
+             if (ratio < 3) marks.set(said, (marks.get(said) ?? 0) + 1);
+         }
+         assertNoFaults([...unreadableOnPaper(looks.words.map((word) => ({ ...word, size: word.size * 72 / 96 })), " "),
+                         ...[...marks].map(([said, count]) => (count > 1 ? `${count} × ${said}` : said))],
+                        "laid out for print, words and marks that a reader of the paper cannot make out");
+     }],
 ];
 
 // axe-core's rules that the page keeps to: WCAG 2.2's levels A and AA (those
@@ -573,8 +741,9 @@ function noViolations(judged) {
 }
 
 // In Chromium's accessibility tree (the nodes of Accessibility.getFullAXTree):
-// a table with the column headers and the printed rows, the rows nowhere
-// else, and a figure whose name is the caption that `shown` found.
+// the page's data table as `shown` found it in the page (whose content
+// dataTable judges), the rows nowhere else, and a figure whose name is the
+// caption that `shown` found.
 function accessibility(nodes, shown) {
     const byId = new Map(nodes.map((node) => [node.nodeId, node]));
     const role = (node) => node.role?.value;
@@ -586,16 +755,17 @@ function accessibility(nodes, shown) {
         if (!child) return [];
         return wanted(child) ? [child] : below(child, wanted);
     });
-    const rows = printedRows(shown.table).map((row) => row.printed);
     // Each table as its rows of cells' names, the headers' cells in brackets.
     const cell = (node) => (role(node) === "columnheader" ? `[${name(node)}]` : name(node));
     const tables = nodes.filter((node) => role(node) === "table" && !node.ignored).map((table) =>
         below(table, (node) => role(node) === "row").map((row) => below(row, (node) =>
             ["columnheader", "rowheader", "cell", "gridcell"].includes(role(node))).map(cell)));
-    const want = [columns.map((column) => `[${column}]`), ...rows];
-    assert.deepStrictEqual(tables.find((table) => table[0]?.[0] === want[0][0]) ?? tables, want,
-                           "the accessibility tree has no table (+ actual) of the column headers (in brackets) and "
-                           + "the printed rows (- expected)");
+    const text = (value) => value.replace(/\s+/g, " ").trim();
+    const want = [...(shown.rows?.head ?? []), ...(shown.rows?.body ?? [])].map((cells) => cells.map((one) =>
+        (one.tag === "th" ? `[${text(one.text)}]` : text(one.text))));
+    assert.deepStrictEqual(tables.find((table) => table[0]?.[0] === want[0]?.[0]) ?? tables, want,
+                           "the accessibility tree has no table (+ actual) of the page's data table's headers (in "
+                           + "brackets) and cells (- expected)");
     // The <pre>'s lines are the rows' text: read there too, a reader hears each row twice.
     const read = nodes.filter((node) => !node.ignored && /\bcas:/.test(name(node))).map(name);
     assertNoFaults(read, "screen readers are given the printed rows as text too, besides the data table");
@@ -605,5 +775,6 @@ function accessibility(nodes, shown) {
               + `caption, ${JSON.stringify(caption ?? null)}; its figures are named ${JSON.stringify(figures)}`);
 }
 
-module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sheets, pagesOf, ended, state, pageChecks, layoutChecks,
+module.exports = { assertNoFaults, prepare, withoutScripts, frameHost, sweepHost, sheets, phones, scrollbars,
+                   fitting, fitsEveryWidth, ended, state, pageChecks, layoutChecks,
                    printChecks, axeTags, noViolations, accessibility };

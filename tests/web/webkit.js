@@ -14,6 +14,7 @@
 const { spawn } = require("child_process");
 const fs = require("fs");
 const net = require("net");
+const { limits, Lost, heard, within } = require("./drivers");
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -60,23 +61,50 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                          { detached: true, stdio: ["ignore", "pipe", "pipe"],
                            env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1",
                                   GTK_THEME: scheme === "dark" ? "Adwaita:dark" : "Adwaita" } });
-    let said = "", exited = null;
-    driver.stdout.on("data", (data) => { said += data; });
-    driver.stderr.on("data", (data) => { said += data; });
-    driver.on("error", (error) => { exited = `could not be started: ${error.message}`; });
-    driver.on("exit", (code, signal) => { exited = `ended (${code ?? signal})`; });
+    const output = heard();
+    let ended = null, lost = null;
+    driver.stdout.on("data", output.add);
+    driver.stderr.on("data", output.add);
+    driver.on("error", (error) => { ended = `could not be started: ${error.message}`; });
+    driver.on("exit", (code, signal) => { ended = code === null ? `signal ${signal}` : `exit status ${code}`; });
+    let stopped = false;
     const stop = () => {
+        if (stopped) return;
+        stopped = true;
         proxy.close();
-        try { process.kill(-driver.pid); } catch { /* already gone */ }
+        try { process.kill(-driver.pid, "SIGKILL"); } catch { /* already gone */ }
+    };
+    const lose = (why) => {
+        if (!lost) {
+            lost = Object.assign(new Lost(`WebKit ${why}${output.saying()}`), { why });
+            stop();
+        }
+        return lost;
     };
     const base = `http://127.0.0.1:${port}`;
 
-    // One WebDriver command: its value, or an error that says what the driver answered.
-    async function command(method, path, body) {
-        const response = await fetch(base + path, {
-            method, headers: { "content-type": "application/json" },
-            body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(90000) });
-        const { value } = await response.json();
+    // One WebDriver command, within `seconds`: its value, or an error that
+    // says what the driver answered. A driver that ends, or does not answer,
+    // is lost.
+    async function command(what, method, path, body, seconds = limits.answer) {
+        if (lost) throw lost;
+        const asked = `${what} (${method} ${path.replace(/^\/session\/[^/]+/, "")})`;
+        if (ended) throw lose(`had ended (WebKitWebDriver: ${ended}) when asked to ${asked}`);
+        let response, value;
+        try {
+            ({ response, value } = await within(seconds, (async () => {
+                const answer = await fetch(base + path, {
+                    method, headers: { "content-type": "application/json" },
+                    body: body === undefined ? undefined : JSON.stringify(body),
+                    signal: AbortSignal.timeout(2 * seconds * 1000) });
+                return { response: answer, value: (await answer.json()).value };
+            })(), () => lose(`did not answer within ${seconds} s when asked to ${asked}`)));
+        } catch (error) {
+            if (lost) throw lost;
+            const how = ended ? `ended (WebKitWebDriver: ${ended})`
+                : `could not be reached (${error.cause?.code ?? error.message})`;
+            throw lose(`${how} when asked to ${asked}`);
+        }
         if (!response.ok) {
             const error = new Error(`${value.error}: ${value.message}`);
             error.webdriver = value.error;
@@ -85,25 +113,39 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         return value;
     }
 
+    // The driver is ready once it answers, and its browser once it has a
+    // session, within the limit for a browser to start.
+    const late = new Error("late");
+    let session;
     try {
-        // The driver is ready once it answers; 30 s is plenty for an X server and it to start.
-        for (let waited = 0; ; waited += 100) {
-            if (exited) throw new Error(`${xvfbRun} ${driverProgram} ${exited}; it said:\n${said}`);
-            if (waited >= 30000) throw new Error(`${driverProgram} did not answer on ${base} within 30 s; it said:\n${said}`);
-            const status = await command("GET", "/status").catch(() => null);
-            if (status?.ready) break;
-            await sleep(100);
-        }
-        const session = await command("POST", "/session", { capabilities: { alwaysMatch: {
-            proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress },
-            timeouts: { pageLoad: 60000, script: 30000 } } } });
+        session = await within(limits.start, (async () => {
+            for (;;) {
+                if (ended) throw new Error(`ended (${ended})`);
+                const status = await fetch(`${base}/status`).then((response) => response.json(), () => null);
+                if (status?.value?.ready) break;
+                await sleep(100);
+            }
+            return command("start a session (and its browser)", "POST", "/session", { capabilities: { alwaysMatch: {
+                proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress },
+                timeouts: { pageLoad: limits.page * 1000, script: limits.answer * 1000 } } } }, limits.start);
+        })(), () => late);
+    } catch (error) {
+        const how = error === late ? `it did not answer on ${base} within ${limits.start} s`
+            : `it ${error.why ?? error.message}`;
+        lost = null;
+        lose(`did not start: asked to run ${driverProgram} --port=${port} under ${xvfbRun}, ${how}`);
+        throw lost;
+    }
+
+    try {
         const at = `/session/${session.sessionId}`;
         const version = `${session.capabilities.browserName} ${session.capabilities.browserVersion}`;
 
         // A question is a function, sent as its source and applied to its arguments.
         const evaluate = async (question, ...args) => {
             try {
-                return await command("POST", `${at}/execute/sync`,
+                return await command(`answer a question in the page (${String(question).slice(0, 60)}…)`,
+                                     "POST", `${at}/execute/sync`,
                                      { script: `return (${question}).apply(null, arguments);`, args });
             } catch (error) {
                 if (error.webdriver !== "javascript error") throw error;
@@ -111,35 +153,56 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                                 + `--- it was:\n${String(question).split("\n").slice(0, 3).join("\n")}`);
             }
         };
+        // The answer, once truthy, asked again at each change of the
+        // document, of its readiness and of the window's size, within the
+        // page's limit.
+        const waitFor = async (question, seconds = limits.page) => {
+            const waiter = `const question = ${question}, args = arguments;
+                return new Promise((resolve) => {
+                    const check = () => {
+                        const answer = question.apply(null, args);
+                        if (!answer) return;
+                        observer.disconnect();
+                        document.removeEventListener("readystatechange", check);
+                        removeEventListener("resize", check);
+                        resolve(answer);
+                    };
+                    const observer = new MutationObserver(check);
+                    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+                    document.addEventListener("readystatechange", check);
+                    addEventListener("resize", check);
+                    check();
+                });`;
+            await command("set how long a script may run", "POST", `${at}/timeouts`, { script: seconds * 1000 });
+            try {
+                return await command("wait for the page", "POST", `${at}/execute/sync`, { script: waiter, args: [] },
+                                     seconds + limits.answer);
+            } catch (error) {
+                if (error.webdriver !== "script timeout") throw error;
+                throw new Error(`${seconds} s went by (and WebDriver does not say what the page threw)`);
+            } finally {
+                if (!lost) {
+                    await command("set how long a script may run", "POST", `${at}/timeouts`,
+                                  { script: limits.answer * 1000 });
+                }
+            }
+        };
         // The window is as much wider than the page's viewport as its frame
         // is; MiniBrowser's window keeps a width of its own at least (about
-        // 447 px). The window is resized after the driver answers: the page's
-        // width is read once it is the one asked for, or has not changed for
-        // half a second.
-        const settled = (want) => new Promise((resolve) => {
-            let timer;
-            const settle = () => {
-                clearTimeout(timer);
-                if (innerWidth === want) done();
-                else timer = setTimeout(done, 500);
-            };
-            const done = () => {
-                clearTimeout(timer);
-                removeEventListener("resize", settle);
-                resolve(innerWidth);
-            };
-            addEventListener("resize", settle);
-            settle();
-        });
+        // 447 px). The driver answers with the window's new size, and the page
+        // is laid out at that, less the frame, once it has seen the change.
+        // The page's width, once it is `width`: asked once, and waited for
+        // only where the page has not seen it yet.
+        const widthOf = async (width) => {
+            const now = await evaluate(() => innerWidth);
+            return now === width ? now : waitFor(new Function(`return innerWidth === ${width} && innerWidth;`));
+        };
+        let frame = null;
         const windowWidth = async (width) => {
-            let frame = 0, inner;
-            for (let tries = 0; tries < 3; ++tries) {
-                await command("POST", `${at}/window/rect`, { width: width + frame, height: 900 });
-                inner = await evaluate(settled, width);
-                if (inner === width) break;
-                frame += width - inner;
-            }
-            return inner;
+            frame ??= await evaluate(() => outerWidth - innerWidth);
+            const { width: reached } = await command(`resize its window to ${width + frame} px`, "POST",
+                                                     `${at}/window/rect`, { width: width + frame, height: 900 });
+            return widthOf(reached - frame);
         };
         // Narrower than the window can be, the page is laid out in a frame of
         // that width: <frame> is { host, arrive }, the file: URL of a page
@@ -149,7 +212,10 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         // opened again.
         let framed = null, leastWindow = 0;
         const setWidth = async (width, frame) => {
-            if (framed && framed.host !== frame?.host) framed = null;
+            if (framed && framed.host !== frame?.host) {
+                await command("go back from the frame to the page that holds it", "POST", `${at}/frame`, { id: null });
+                framed = null;
+            }
             if (!framed) {
                 // Once the window has shown how narrow it can be, no need to try again.
                 if (width >= leastWindow || !frame) {
@@ -158,45 +224,18 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                     leastWindow = inner;
                 }
                 await windowWidth(1400);
-                await command("POST", `${at}/url`, { url: frame.host });
+                await command("open the page in a frame", "POST", `${at}/url`, { url: frame.host }, limits.page);
                 framed = { host: frame.host, arrived: false };
             } else {
-                await command("POST", `${at}/frame/parent`, {});
+                await command("go back from the frame to the page that holds it", "POST", `${at}/frame/parent`, {});
             }
             await evaluate((px) => { document.querySelector("iframe").style.width = `${px}px`; }, width);
-            await command("POST", `${at}/frame`, { id: 0 });
+            await command("go into the frame", "POST", `${at}/frame`, { id: 0 });
             if (!framed.arrived) {
                 await frame.arrive();  // in the frame, as every command that follows
                 framed.arrived = true;
             }
-            return evaluate(settled, width);
-        };
-        // The answer, once truthy, asked again at each change of the document
-        // and of its readiness, within the script's timeout.
-        const waitFor = async (question, deadline) => {
-            const waiter = `const question = ${question};
-                return new Promise((resolve) => {
-                    const check = () => {
-                        const answer = question();
-                        if (!answer) return;
-                        observer.disconnect();
-                        document.removeEventListener("readystatechange", check);
-                        resolve(answer);
-                    };
-                    const observer = new MutationObserver(check);
-                    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
-                    document.addEventListener("readystatechange", check);
-                    check();
-                });`;
-            await command("POST", `${at}/timeouts`, { script: deadline });
-            try {
-                return await command("POST", `${at}/execute/sync`, { script: waiter, args: [] });
-            } catch (error) {
-                if (error.webdriver !== "script timeout") throw error;
-                throw new Error(`${deadline / 1000} s went by (and WebDriver does not say what the page threw)`);
-            } finally {
-                await command("POST", `${at}/timeouts`, { script: 30000 });
-            }
+            return widthOf(width);
         };
         return {
             version,
@@ -204,21 +243,23 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             problems: null,
             open: (url) => {
                 framed = null;
-                return command("POST", `${at}/url`, { url });
+                return command(`open ${url}`, "POST", `${at}/url`, { url }, limits.page + limits.answer);
             },
-            inject: (source) => command("POST", `${at}/execute/sync`, { script: source, args: [] }),
+            inject: (source) => command("run the tests' script in the page", "POST", `${at}/execute/sync`,
+                                        { script: source, args: [] }),
             evaluate,
             waitFor,
             idle: () => proxy.idle(),
             async screenshot(file) {
-                fs.writeFileSync(file, Buffer.from(await command("GET", `${at}/screenshot`), "base64"));
+                fs.writeFileSync(file, Buffer.from(await command("take a screenshot", "GET", `${at}/screenshot`),
+                                                   "base64"));
             },
             setWidth,
             // WebKitWebDriver has neither print media to emulate nor Print Page.
             emulatePrint: null,
             printToPDF: null,
             async close() {
-                await command("DELETE", at).catch(() => {});
+                if (!lost && !ended) await command("end its session", "DELETE", at).catch(() => {});
                 stop();
             },
             kill: stop,
