@@ -41,11 +41,17 @@ function fail(message) {
 }
 
 function run(program, args, input) {
-    const ran = spawnSync(program, args, { input, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"], timeout: 60000,
-                                           maxBuffer: 1 << 26 });
+    const ran = spawnSync(program, args, {
+        input,
+        stdio: [input ? "pipe" : "ignore", "pipe", "pipe"],
+        timeout: 60000,
+        maxBuffer: 1 << 26,
+    });
     if (ran.error || ran.status !== 0) {
-        fail(`${[program, ...args].join(" ")} failed (${ran.error?.message ?? `exit status ${ran.status}`}): `
-             + ran.stderr?.toString().trim());
+        fail(
+            `${[program, ...args].join(" ")} failed (${ran.error?.message ?? `exit status ${ran.status}`}): ` +
+                ran.stderr?.toString().trim(),
+        );
     }
     return ran.stdout;
 }
@@ -72,17 +78,31 @@ html = fill(html, "plots", widths.map((width) => parts.plot(data, width, font, `
 const rem = (px) => `${px / 16}rem`;
 // On paper, the widest, which a sheet of A4 or Letter holds: Firefox prints
 // none that a container query shows.
-html = fill(html, "plot-styles", [
-    `#plot-${widths[0]} { width: ${rem(widths[0])}; }`,
-    ...widths.slice(1).map((width, i) => `#plot-${width} { display: none; width: ${rem(width)}; }\n  `
-        + `@container (min-width: ${rem(width)}) { #plot-${widths[i]} { display: none; } #plot-${width} { display: block; } }`),
-    `@media print { ${widths.slice(0, -1).map((width) => `#plot-${width}`).join(", ")} { display: none; } `
-        + `#plot-${widths.at(-1)} { display: block; } }`,
-].join("\n  "));
+html = fill(
+    html,
+    "plot-styles",
+    [
+        `#plot-${widths[0]} { width: ${rem(widths[0])}; }`,
+        ...widths
+            .slice(1)
+            .map(
+                (width, i) =>
+                    `#plot-${width} { display: none; width: ${rem(width)}; }\n  ` +
+                    `@container (min-width: ${rem(width)}) { #plot-${widths[i]} { display: none; } #plot-${width} { display: block; } }`,
+            ),
+        `@media print { ${widths
+            .slice(0, -1)
+            .map((width) => `#plot-${width}`)
+            .join(", ")} { display: none; } ` + `#plot-${widths.at(-1)} { display: block; } }`,
+    ].join("\n  "),
+);
 html = fill(html, "version", escaped(version));
 
 // The licence, a paragraph for each of its own, each line end a space.
-const licence = fs.readFileSync(licenceFile, "utf8").trim().split(/\n\s*\n/)
+const licence = fs
+    .readFileSync(licenceFile, "utf8")
+    .trim()
+    .split(/\n\s*\n/)
     .map((paragraph) => `<p>${escaped(paragraph.replace(/\s*\n\s*/g, " "))}</p>`);
 html = fill(html, "licence", licence.join("\n"));
 
@@ -93,17 +113,27 @@ const breaks = /<\/script|<!--/i.exec(code);
 if (breaks) fail(`${script} holds "${breaks[0]}", which would break the page's <script> there`);
 html = fill(html, "script", code);
 const wasm = script.replace(/\.js$/, ".wasm");
-const deflated = run(python, ["-c", "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 9))"],
-                     fs.readFileSync(wasm));
+const deflated = run(
+    python,
+    ["-c", "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 9))"],
+    fs.readFileSync(wasm),
+);
 html = fill(html, "program", deflated.toString("base64"));
 
-const hashes = (tag) => Array.from(html.matchAll(new RegExp(`<${tag}>([^]*?)</${tag}>`, "g")), (match) =>
-    `'sha256-${crypto.createHash("sha256").update(match[1], "utf8").digest("base64")}'`).join(" ");
+const hashes = (tag) =>
+    Array.from(
+        html.matchAll(new RegExp(`<${tag}>([^]*?)</${tag}>`, "g")),
+        (match) => `'sha256-${crypto.createHash("sha256").update(match[1], "utf8").digest("base64")}'`,
+    ).join(" ");
 if ((html.match(/<script/g) ?? []).length !== (html.match(/<script>/g) ?? []).length) {
     fail("a <script> of the page has attributes, which its policy does not expect");
 }
-html = fill(html, "policy", `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; `
-            + `script-src ${hashes("script")} 'wasm-unsafe-eval'; style-src ${hashes("style")}; img-src data:">`);
+html = fill(
+    html,
+    "policy",
+    `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; ` +
+        `script-src ${hashes("script")} 'wasm-unsafe-eval'; style-src ${hashes("style")}; img-src data:">`,
+);
 const left = /<!--[\w-]+-->/.exec(html);
 if (left) fail(`src/vrh.html holds ${left[0]}, a marker of nothing this build fills in`);
 

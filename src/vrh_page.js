@@ -6,6 +6,8 @@
 // script that the page would carry and parse for nothing. This one writes
 // nothing and returns 0, as strftime_l does when the text does not fit.
 mergeInto(LibraryManager.library, {
-  strftime_l__deps: [],
-  strftime_l: function (s, maxsize, format, tm, locale) { return 0; }
+    strftime_l__deps: [],
+    strftime_l: function (/* s, maxsize, format, tm, locale */) {
+        return 0;
+    },
 });

@@ -11,76 +11,94 @@
 // Module what vrh's standard streams are, what follows its end and how its
 // WebAssembly is made ready: from the page, never from a file beside it.
 (function () {
-  "use strict";
-  var byId = document.getElementById.bind(document);
-  var output = byId("output"), errors = byId("errors"), footer = byId("version");
-  var caption = byId("plot-caption"), figure = caption.parentNode;
-  var built = output.textContent, printed = "";
+    "use strict";
+    var byId = document.getElementById.bind(document);
+    var output = byId("output"),
+        errors = byId("errors"),
+        footer = byId("version");
+    var caption = byId("plot-caption"),
+        figure = caption.parentNode;
+    var built = output.textContent,
+        printed = "";
 
-  function say(text) {
-    errors.hidden = false;
-    errors.textContent += text + "\n";
-  }
-
-  // The plot in place of the one shown, drawn at the figure's width with the
-  // caption's words' size; again whenever either changes.
-  function draw(data) {
-    var drawn = {};
-    function redraw() {
-      var width = Math.floor(figure.getBoundingClientRect().width);
-      var font = parseFloat(getComputedStyle(caption).fontSize);
-      if (width > 0 && (width !== drawn.width || font !== drawn.font)) {
-        figure.querySelectorAll("svg").forEach(function (svg) { svg.remove(); });
-        if (data.length) caption.insertAdjacentHTML("beforebegin", vrhParts.plot(data, width, font, "plot"));
-        drawn = { width: width, font: font };
-      }
+    function say(text) {
+        errors.hidden = false;
+        errors.textContent += text + "\n";
     }
-    redraw();
-    if (typeof ResizeObserver !== "undefined") new ResizeObserver(redraw).observe(figure);
-  }
 
-  // Once vrh has ended: its output, held against the built one, shown.
-  function ended() {
-    var same = printed === built, data = vrhParts.rows(printed);
-    if (!same) {
-      say("vrh printed other bytes in this browser than when this page was built: the table, "
-          + "the data table and the plot show what it printed here.");
-      byId("rows").tBodies[0].innerHTML = vrhParts.table(data);
+    // The plot in place of the one shown, drawn at the figure's width with the
+    // caption's words' size; again whenever either changes.
+    function draw(data) {
+        var drawn = {};
+        function redraw() {
+            var width = Math.floor(figure.getBoundingClientRect().width);
+            var font = parseFloat(getComputedStyle(caption).fontSize);
+            if (width > 0 && (width !== drawn.width || font !== drawn.font)) {
+                figure.querySelectorAll("svg").forEach(function (svg) {
+                    svg.remove();
+                });
+                if (data.length) caption.insertAdjacentHTML("beforebegin", vrhParts.plot(data, width, font, "plot"));
+                drawn = { width: width, font: font };
+            }
+        }
+        redraw();
+        if (typeof ResizeObserver !== "undefined") new ResizeObserver(redraw).observe(figure);
     }
-    output.innerHTML = vrhParts.output(printed);
-    draw(data);
-    footer.textContent = footer.textContent.replace("when this page was built", "in this browser");
-    document.body.dataset.program = "ended";
-  }
 
-  function failed(error) {
-    say("vrh could not run in this browser (" + error + "): the table is the one printed when this page was built.");
-  }
-
-  // The program's WebAssembly, as the build put it into the page before this
-  // script: deflated, then base64, in vrhProgram.
-  function program() {
-    var base64 = vrhProgram, bytes;
-    if (Uint8Array.fromBase64) {
-      bytes = Uint8Array.fromBase64(base64);
-    } else {
-      var binary = atob(base64);
-      bytes = new Uint8Array(binary.length);
-      for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    // Once vrh has ended: its output, held against the built one, shown.
+    function ended() {
+        var same = printed === built,
+            data = vrhParts.rows(printed);
+        if (!same) {
+            say(
+                "vrh printed other bytes in this browser than when this page was built: the table, " +
+                    "the data table and the plot show what it printed here.",
+            );
+            byId("rows").tBodies[0].innerHTML = vrhParts.table(data);
+        }
+        output.innerHTML = vrhParts.output(printed);
+        draw(data);
+        footer.textContent = footer.textContent.replace("when this page was built", "in this browser");
+        document.body.dataset.program = "ended";
     }
-    return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"))).arrayBuffer();
-  }
 
-  // In a browser there is no command interpreter, so "pause" does nothing.
-  Module.print = function (line) { printed += line + "\n"; };
-  Module.printErr = say;
-  Module.postRun = [ended];
-  Module.instantiateWasm = function (imports, receive) {
-    Promise.resolve().then(program).then(function (bytes) {
-      return WebAssembly.instantiate(bytes, imports);
-    }).then(function (made) {
-      receive(made.instance);
-    }).catch(failed);
-    return {};
-  };
+    function failed(error) {
+        say(
+            "vrh could not run in this browser (" + error + "): the table is the one printed when this page was built.",
+        );
+    }
+
+    // The program's WebAssembly, as the build put it into the page before this
+    // script: deflated, then base64, in vrhProgram.
+    function program() {
+        var base64 = vrhProgram,
+            bytes;
+        if (Uint8Array.fromBase64) {
+            bytes = Uint8Array.fromBase64(base64);
+        } else {
+            var binary = atob(base64);
+            bytes = new Uint8Array(binary.length);
+            for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+        }
+        return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"))).arrayBuffer();
+    }
+
+    // In a browser there is no command interpreter, so "pause" does nothing.
+    Module.print = function (line) {
+        printed += line + "\n";
+    };
+    Module.printErr = say;
+    Module.postRun = [ended];
+    Module.instantiateWasm = function (imports, receive) {
+        Promise.resolve()
+            .then(program)
+            .then(function (bytes) {
+                return WebAssembly.instantiate(bytes, imports);
+            })
+            .then(function (made) {
+                receive(made.instance);
+            })
+            .catch(failed);
+        return {};
+    };
 })();

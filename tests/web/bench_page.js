@@ -51,11 +51,19 @@ function stopwatch() {
         for (const entry of entries.getEntries()) window.shifted += entry.value;
     }).observe({ type: "layout-shift", buffered: true });
     const check = () => {
-        if (window.endedAt === undefined && document.readyState !== "loading"
-            && document.body?.dataset.program === "ended") window.endedAt = performance.now();
+        if (
+            window.endedAt === undefined &&
+            document.readyState !== "loading" &&
+            document.body?.dataset.program === "ended"
+        )
+            window.endedAt = performance.now();
     };
-    new MutationObserver(check).observe(document, { subtree: true, childList: true, attributes: true,
-                                                    attributeFilter: ["data-program"] });
+    new MutationObserver(check).observe(document, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        attributeFilter: ["data-program"],
+    });
     document.addEventListener("readystatechange", check);
     new PerformanceObserver((entries) => {
         for (const entry of entries.getEntriesByName("first-contentful-paint")) window.paintAt = entry.startTime;
@@ -68,7 +76,8 @@ function withoutScripts() {
     const copy = document.documentElement.cloneNode(true);
     copy.querySelectorAll("script").forEach((script) => script.remove());
     copy.querySelectorAll("template").forEach((template) =>
-        template.content.querySelectorAll("script").forEach((script) => script.remove()));
+        template.content.querySelectorAll("script").forEach((script) => script.remove()),
+    );
     return "<!doctype html>\n" + copy.outerHTML + "\n";
 }
 
@@ -80,22 +89,36 @@ async function timed(url) {
     await tab.setCacheEnabled(false);
     await tab.evaluateOnNewDocument(stopwatch);
     await tab.goto(url, { waitUntil: "load", timeout: drivers.limits.page * 1000 });
-    const times = await tab.waitForFunction(() => window.endedAt !== undefined && window.paintAt !== undefined
-                                                  && { paint: window.paintAt, mark: window.endedAt },
-                                            { timeout: drivers.limits.page * 1000, polling: 50 })
+    const times = await tab
+        .waitForFunction(
+            () =>
+                window.endedAt !== undefined &&
+                window.paintAt !== undefined && { paint: window.paintAt, mark: window.endedAt },
+            { timeout: drivers.limits.page * 1000, polling: 50 },
+        )
         .then((handle) => handle.jsonValue())
         .catch(async (error) => {
-            throw new Error(`${url} did not paint and mark the program ended: ${error.message}; it was at `
-                            + JSON.stringify(await tab.evaluate(checks.state)));
+            throw new Error(
+                `${url} did not paint and mark the program ended: ${error.message}; it was at ` +
+                    JSON.stringify(await tab.evaluate(checks.state)),
+            );
         });
-    times.shift = await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
-        requestAnimationFrame(() => setTimeout(() => resolve(window.shifted), 100)))));
+    times.shift = await tab.evaluate(
+        () =>
+            new Promise((resolve) =>
+                requestAnimationFrame(() =>
+                    requestAnimationFrame(() => setTimeout(() => resolve(window.shifted), 100)),
+                ),
+            ),
+    );
     await tab.close();
     return times;
 }
 
 function quantile(values, q) {
-    const sorted = [...values].sort((a, b) => a - b), at = (sorted.length - 1) * q, below = Math.floor(at);
+    const sorted = [...values].sort((a, b) => a - b),
+        at = (sorted.length - 1) * q,
+        below = Math.floor(at);
     return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (at - below);
 }
 
@@ -126,24 +149,31 @@ function quantile(values, q) {
     await chrome.close();
 
     const ms = (value) => `${value.toFixed(1)} ms`.padStart(8);
-    const spread = (values) => `median ${ms(quantile(values, 0.5))}, quartiles ${ms(quantile(values, 0.25))} to `
-                               + `${ms(quantile(values, 0.75))}, all ${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
+    const spread = (values) =>
+        `median ${ms(quantile(values, 0.5))}, quartiles ${ms(quantile(values, 0.25))} to ` +
+        `${ms(quantile(values, 0.75))}, all ${ms(Math.min(...values))} to ${ms(Math.max(...values))}`;
     const size = (file) => fs.statSync(file).size.toLocaleString("en");
     console.log(`${version}, ${runs} runs of each, alternating, from navigation start:`);
-    for (const [measure, what, goal] of [["paint", "first contentful paint", "at most 1.1"],
-                                         ["mark", "the program's end marked", "none"]]) {
-        const page = times.page.map((run) => run[measure]), floor = times.floor.map((run) => run[measure]);
+    for (const [measure, what, goal] of [
+        ["paint", "first contentful paint", "at most 1.1"],
+        ["mark", "the program's end marked", "none"],
+    ]) {
+        const page = times.page.map((run) => run[measure]),
+            floor = times.floor.map((run) => run[measure]);
         const pairs = page.map((value, i) => value / floor[i]);
-        console.log(`${what}:
+        console.log(
+            `${what}:
   page   ${spread(page)}
   floor  ${spread(floor)}
-  ratio  ${(quantile(page, 0.5) / quantile(floor, 0.5)).toFixed(2)} of the medians; within each pair, median `
-                    + `${quantile(pairs, 0.5).toFixed(2)}, quartiles ${quantile(pairs, 0.25).toFixed(2)} to `
-                    + `${quantile(pairs, 0.75).toFixed(2)}    goal: ${goal}`);
+  ratio  ${(quantile(page, 0.5) / quantile(floor, 0.5)).toFixed(2)} of the medians; within each pair, median ` +
+                `${quantile(pairs, 0.5).toFixed(2)}, quartiles ${quantile(pairs, 0.25).toFixed(2)} to ` +
+                `${quantile(pairs, 0.75).toFixed(2)}    goal: ${goal}`,
+        );
     }
-    const shifts = (values) => `median ${quantile(values, 0.5).toFixed(4)}, quartiles ${quantile(values, 0.25).toFixed(4)} `
-                               + `to ${quantile(values, 0.75).toFixed(4)}, all ${Math.min(...values).toFixed(4)} to `
-                               + `${Math.max(...values).toFixed(4)}`;
+    const shifts = (values) =>
+        `median ${quantile(values, 0.5).toFixed(4)}, quartiles ${quantile(values, 0.25).toFixed(4)} ` +
+        `to ${quantile(values, 0.75).toFixed(4)}, all ${Math.min(...values).toFixed(4)} to ` +
+        `${Math.max(...values).toFixed(4)}`;
     console.log(`layout shift, the sum of the layout-shift entries' values over a run, after the mark:
   page   ${shifts(times.page.map((run) => run.shift))}    goal: 0
   floor  ${shifts(times.floor.map((run) => run.shift))}`);

@@ -78,19 +78,24 @@ function fail(message) {
 const about = drivers.engines[engine];
 const schemes = schemeGiven ? [schemeGiven] : ["light", "dark"];
 if (!work || !about || !schemes.every((scheme) => ["light", "dark"].includes(scheme))) {
-    fail("give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]");
+    fail(
+        "give chromium|firefox|webkit <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]",
+    );
 }
 
 const found = (file) => file && !file.endsWith("-NOTFOUND") && fs.existsSync(file);
 const programs = [[program, engine === "webkit" ? "WebKitWebDriver" : about.name, about.debian]];
 if (engine === "webkit") programs.push([xvfbRun, "xvfb-run", "xvfb"]);
-const notThere = programs.filter(([file]) => !found(file))
+const notThere = programs
+    .filter(([file]) => !found(file))
     .map(([, name, debian]) => `${name} not found (Debian: apt-get install ${debian}, then configure again)`);
 const packages = engine === "webkit" ? ["axe-core"] : ["puppeteer-core", "axe-core"];
 const notInstalled = packages.filter((name) => !drivers.installed(name));
 if (notInstalled.length) {
-    notThere.push(`${notInstalled.join(" and ")} not installed (the test web.library installs the tests' library `
-                  + "with npm ci: run it where npm reaches its registry; Debian: apt-get install npm)");
+    notThere.push(
+        `${notInstalled.join(" and ")} not installed (the test web.library installs the tests' library ` +
+            "with npm ci: run it where npm reaches its registry; Debian: apt-get install npm)",
+    );
 }
 if (notThere.length) {
     const underCI = !["", "false", "0"].includes(process.env.CI ?? "");
@@ -107,8 +112,12 @@ if (notThere.length) {
 // there (a socket's path is at most 107 bytes long).
 function keepToWork() {
     fs.rmSync(work, { recursive: true, force: true });
-    for (const [variable, folder] of [["HOME", "home"], ["XDG_CONFIG_HOME", "home/.config"],
-                                      ["XDG_CACHE_HOME", "home/.cache"], ["XDG_DATA_HOME", "home/.local/share"]]) {
+    for (const [variable, folder] of [
+        ["HOME", "home"],
+        ["XDG_CONFIG_HOME", "home/.config"],
+        ["XDG_CACHE_HOME", "home/.cache"],
+        ["XDG_DATA_HOME", "home/.local/share"],
+    ]) {
         process.env[variable] = path.join(work, folder);
         fs.mkdirSync(process.env[variable], { recursive: true });
     }
@@ -120,7 +129,7 @@ const inPage = fs.readFileSync(path.join(__dirname, "in_page.js"), "utf8");
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const expected = fs.readFileSync(expectedTable, "utf8");
 const widths = [320, 360, 390, 500, 768, 1280];
-const axeWidths = [320, 1280];  // a phone's and a desktop's
+const axeWidths = [320, 1280]; // a phone's and a desktop's
 // Between those widths, no sideways scrolling either: every 40 px.
 const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 * i);
 
@@ -129,14 +138,20 @@ const sweep = Array.from({ length: (1280 - 320) / 40 + 1 }, (_, i) => 320 + 40 *
 // the browser was asked and what it said, and no more; so does a test that
 // runs past its limit. Every browser started is killed first.
 const sessions = new Map(schemes.map((scheme) => [scheme, {}]));
-let now = "starting";  // where the test is, for a test that runs past its limit
+let now = "starting"; // where the test is, for a test that runs past its limit
 function stopHere(where, message) {
     console.error(`check_page ${engine}: ${where ? `${where}: ` : ""}${message}`);
     for (const { browser } of sessions.values()) browser?.kill();
     process.exit(1);
 }
-setTimeout(() => stopHere(null, `the test ran past its limit of ${drivers.limits.test} s (tests/web/limits.json), `
-                                + `at ${now}`), drivers.limits.test * 1000).unref();
+setTimeout(
+    () =>
+        stopHere(
+            null,
+            `the test ran past its limit of ${drivers.limits.test} s (tests/web/limits.json), ` + `at ${now}`,
+        ),
+    drivers.limits.test * 1000,
+).unref();
 
 // A check's failure as its report: the engine, scheme, scripts and width,
 // then what the check says, then the screenshot of the page as it was then,
@@ -144,7 +159,8 @@ setTimeout(() => stopHere(null, `the test ran past its limit of ${drivers.limits
 const screenshots = new Map();
 const place = ({ scheme, scripts, at }) => `${about.name}, ${scheme} scheme, scripts ${scripts}${at ? `, ${at}` : ""}`;
 async function reported(error, where) {
-    const { browser, scheme, scripts, at } = where(), said = place(where());
+    const { browser, scheme, scripts, at } = where(),
+        said = place(where());
     if (error instanceof drivers.Lost) stopHere(said, error.message);
     let shot;
     try {
@@ -162,8 +178,10 @@ async function reported(error, where) {
     // other error keeps its whole stack.
     const frames = (error.stack ?? "").split("\n").filter((line) => /^ +at /.test(line));
     const ours = frames.filter((line) => line.includes(__dirname));
-    failure.stack = [`${error.name}: ${failure.message}`,
-                     ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames)].join("\n");
+    failure.stack = [
+        `${error.name}: ${failure.message}`,
+        ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames),
+    ].join("\n");
     return failure;
 }
 
@@ -204,8 +222,11 @@ before(async () => {
         now = `starting ${about.name} in the ${scheme} scheme`;
         const started = performance.now();
         try {
-            session.browser = await drivers.start(engine, program, { profile: path.join(work, `profile-${scheme}`),
-                                                                     xvfbRun, scheme });
+            session.browser = await drivers.start(engine, program, {
+                profile: path.join(work, `profile-${scheme}`),
+                xvfbRun,
+                scheme,
+            });
             session.started = (performance.now() - started) / 1000;
         } catch (error) {
             stopHere(null, error instanceof drivers.Lost ? error.message : error.stack);
@@ -232,221 +253,331 @@ it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
     t.diagnostic(`${opened.name}: ${opened.bytes.length} bytes, SHA-256 ${opened.hash}`);
 });
 
-for (const [scheme, session] of sessions) describe(`in the ${scheme} colour scheme`, () => {
-    for (const scripts of ["on", "off"]) describe(`with scripts ${scripts}`, () => {
-        // What this visit of the page found when it opened it.
-        const visit = { scheme, scripts, at: null };
-        const where = () => ({ ...visit, browser: session.browser });
-        const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
-        const context = { expected, version, scripts, scheme };
-        const opening = step("opening the page");
-        // Once the page is opened, or opened anew in a frame: wait until it
-        // is whole, then give it what the tests ask.
-        const arrive = async () => {
-            const { browser } = session;
-            const ready = scripts === "on" ? checks.ended
-                : () => document.readyState === "complete" && performance.now();
-            visit.after = await browser.waitFor(ready).catch(async (error) => {
-                const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => {
-                    if (problem instanceof drivers.Lost) throw problem;
-                    return problem.message;
-                });
-                throw new Error((error.fromPage ? error.message
-                    : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}`
-                      + `the page loaded whole): ${error.message}`)
-                                + `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`);
+for (const [scheme, session] of sessions)
+    describe(`in the ${scheme} colour scheme`, () => {
+        for (const scripts of ["on", "off"])
+            describe(`with scripts ${scripts}`, () => {
+                // What this visit of the page found when it opened it.
+                const visit = { scheme, scripts, at: null };
+                const where = () => ({ ...visit, browser: session.browser });
+                const whereOpened = () => ({ ...visit, at: null, browser: session.browser });
+                const context = { expected, version, scripts, scheme };
+                const opening = step("opening the page");
+                // Once the page is opened, or opened anew in a frame: wait until it
+                // is whole, then give it what the tests ask.
+                const arrive = async () => {
+                    const { browser } = session;
+                    const ready =
+                        scripts === "on" ? checks.ended : () => document.readyState === "complete" && performance.now();
+                    visit.after = await browser.waitFor(ready).catch(async (error) => {
+                        const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => {
+                            if (problem instanceof drivers.Lost) throw problem;
+                            return problem.message;
+                        });
+                        throw new Error(
+                            (error.fromPage
+                                ? error.message
+                                : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}` +
+                                  `the page loaded whole): ${error.message}`) +
+                                `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`,
+                        );
+                    });
+                    await browser.inject(inPage);
+                };
+                before(() =>
+                    prepared(opening, where, async () => {
+                        if (!opened) {
+                            Object.assign(opening, pagePrepared);
+                            return;
+                        }
+                        const { browser } = session;
+                        if (scripts === "on") {
+                            visit.url = opened.url;
+                        } else {
+                            const copy = checks.withoutScripts(opened, work);
+                            visit.url = copy.url;
+                            visit.scriptsRemoved = copy.scripts;
+                        }
+                        visit.host = checks.frameHost(visit.url, work, `frame-scripts-${scripts}`);
+                        visit.requestsFrom = browser.requests.length;
+                        visit.problemsFrom = browser.problems?.length;
+                        await browser.open(visit.url);
+                        await arrive();
+                        // A request made on the way out shows too.
+                        await browser.idle();
+                        visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
+                    }),
+                );
+
+                it(
+                    `the page is shown in the ${scheme} colour scheme`,
+                    judged(where, [opening], (t) => {
+                        t.diagnostic(
+                            `${session.browser.version}, started in ${session.started.toFixed(1)} s of its ` +
+                                `${drivers.limits.start}: ${
+                                    scripts === "on"
+                                        ? "the program ran to its end"
+                                        : "loaded whole, " + `without its ${visit.scriptsRemoved} scripts,`
+                                } ${Math.round(visit.after)} ms after the ` +
+                                "page was opened",
+                        );
+                        assert.strictEqual(
+                            visit.shown.scheme,
+                            scheme,
+                            `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`,
+                        );
+                    }),
+                );
+                for (const [name, check, only] of checks.pageChecks) {
+                    if (!only || only === scripts)
+                        it(
+                            name,
+                            judged(where, [opening], () => check(visit.shown, context)),
+                        );
+                }
+                if (engine === "chromium") {
+                    it(
+                        "Chromium's accessibility tree holds the data table and the figure named by its caption, the rows once",
+                        judged(where, [opening], async () =>
+                            checks.accessibility(await session.browser.accessibility(), visit.shown),
+                        ),
+                    );
+                }
+
+                for (const width of widths)
+                    describe(`${width} px wide`, () => {
+                        const at = {},
+                            laidOut = step(`laying the page out ${width} px wide`);
+                        before(() =>
+                            prepared(laidOut, where, async () => {
+                                visit.at = `${width} px wide`;
+                                if (opening.failure) return;
+                                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
+                            }),
+                        );
+                        const needs = [opening, laidOut];
+                        it(
+                            `the page is laid out ${width} px wide`,
+                            judged(where, needs, () => {
+                                assert.strictEqual(
+                                    at.reached,
+                                    width,
+                                    `${about.name} lays the page out at ${at.reached} px`,
+                                );
+                            }),
+                        );
+                        for (const [name, check] of checks.layoutChecks) {
+                            it(
+                                name,
+                                judged(where, needs, () =>
+                                    check(at.layout, { ...context, looks: at.looks, shown: at.shown, fit: at.fit }),
+                                ),
+                            );
+                        }
+                        if (axeWidths.includes(width)) {
+                            it(
+                                "axe-core finds no violation of WCAG 2.2 A/AA or best practice",
+                                judged(where, needs, async (t) => {
+                                    if (!(await session.browser.evaluate(() => !!window.axe)))
+                                        await session.browser.inject(axe);
+                                    const rules = await session.browser.evaluate(
+                                        (tags) => window.__vrhTests.accessibilityRules(tags),
+                                        checks.axeTags,
+                                    );
+                                    for (const rule of rules.incomplete) {
+                                        t.diagnostic(
+                                            `axe-core ${rules.version} cannot decide ${rule.id} (${rule.help}) at ` +
+                                                `${rule.nodes.length} elements: ${rule.nodes
+                                                    .slice(0, 3)
+                                                    .map((node) => node.target)
+                                                    .join(
+                                                        ", ",
+                                                    )}${rule.nodes.length > 3 ? ", …" : ""}; the checks above judge`,
+                                        );
+                                    }
+                                    checks.noViolations(rules);
+                                }),
+                            );
+                        }
+                    });
+
+                it(
+                    `the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
+                    judged(where, [opening], async () => {
+                        visit.at = null;
+                        now = `the sweep of widths (${place(where())})`;
+                        const wider = [];
+                        for (const width of sweep) {
+                            const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                            const { viewport, document } = (
+                                await session.browser.evaluate(() => window.__vrhTests.settled(["width"]))
+                            ).width;
+                            if (reached !== width || document > viewport) {
+                                wider.push(
+                                    `${width} px: the document is ${document} px wide in a viewport of ${viewport} px` +
+                                        (reached === width ? "" : ` (laid out at ${reached} px)`),
+                                );
+                            }
+                        }
+                        checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
+                    }),
+                );
+
+                for (const sheet of checks.sheets)
+                    describe(`printed on ${sheet.name}`, () => {
+                        const printed = {},
+                            printing = step(`printing the page on ${sheet.name}`);
+                        const can = {}; // what the engine's driver can do for it
+                        before(() =>
+                            prepared(printing, where, async () => {
+                                const { browser } = session;
+                                visit.at = `printed on ${sheet.name}`;
+                                can.pdf = !!browser.printToPDF;
+                                can["print layout"] = !!browser.emulatePrint;
+                                if (opening.failure) return;
+                                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
+                                if (browser.emulatePrint) {
+                                    await browser.emulatePrint(sheet.width);
+                                    Object.assign(
+                                        printed,
+                                        await browser.evaluate(() => window.__vrhTests.settled(["layout", "looks"])),
+                                    );
+                                    await browser.setWidth(1280);
+                                }
+                            }),
+                        );
+                        const cannot = {
+                            pdf: `${about.name}'s driver cannot print the page`,
+                            "print layout": `${about.name}'s driver cannot lay the page out for print`,
+                        };
+                        for (const [name, needs, check] of checks.printChecks) {
+                            it(
+                                name,
+                                judged(where, [opening, printing], (t) => {
+                                    if (!can[needs]) return t.skip(`${cannot[needs]}: the other engines judge this`);
+                                    return check(printed, { sheet, shown: visit.shown });
+                                }),
+                            );
+                        }
+                    });
+
+                it(
+                    "the page asks for nothing but itself and the data it holds (data: URLs)",
+                    judged(whereOpened, [opening], () => {
+                        const others = session.browser.requests
+                            .slice(visit.requestsFrom)
+                            .filter((request) => request !== visit.url && !request.startsWith("data:"));
+                        assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
+                    }),
+                );
+                it(
+                    "the page throws nothing and logs no error",
+                    judged(whereOpened, [opening], (t) => {
+                        if (!session.browser.problems)
+                            return t.skip("WebDriver does not tell what a page throws or logs");
+                        assert.deepStrictEqual(
+                            session.browser.problems.slice(visit.problemsFrom),
+                            [],
+                            "the page threw or logged an error (+ actual)",
+                        );
+                    }),
+                );
             });
-            await browser.inject(inPage);
-        };
-        before(() => prepared(opening, where, async () => {
-            if (!opened) {
-                Object.assign(opening, pagePrepared);
-                return;
-            }
-            const { browser } = session;
-            if (scripts === "on") {
-                visit.url = opened.url;
-            } else {
-                const copy = checks.withoutScripts(opened, work);
-                visit.url = copy.url;
-                visit.scriptsRemoved = copy.scripts;
-            }
-            visit.host = checks.frameHost(visit.url, work, `frame-scripts-${scripts}`);
-            visit.requestsFrom = browser.requests.length;
-            visit.problemsFrom = browser.problems?.length;
-            await browser.open(visit.url);
-            await arrive();
-            // A request made on the way out shows too.
-            await browser.idle();
-            visit.shown = (await browser.evaluate(() => window.__vrhTests.snapshot(["shown"]))).shown;
-        }));
 
-        it(`the page is shown in the ${scheme} colour scheme`, judged(where, [opening], (t) => {
-            t.diagnostic(`${session.browser.version}, started in ${session.started.toFixed(1)} s of its `
-                         + `${drivers.limits.start}: ${scripts === "on" ? "the program ran to its end" : "loaded whole, "
-                          + `without its ${visit.scriptsRemoved} scripts,`} ${Math.round(visit.after)} ms after the `
-                         + "page was opened");
-            assert.strictEqual(visit.shown.scheme, scheme,
-                               `${about.name} did not tell the page that its reader prefers the ${scheme} scheme`);
-        }));
-        for (const [name, check, only] of checks.pageChecks) {
-            if (!only || only === scripts) it(name, judged(where, [opening], () => check(visit.shown, context)));
-        }
-        if (engine === "chromium") {
-            it("Chromium's accessibility tree holds the data table and the figure named by its caption, the rows once",
-               judged(where, [opening], async () => checks.accessibility(await session.browser.accessibility(),
-                                                                          visit.shown)));
-        }
-
-        for (const width of widths) describe(`${width} px wide`, () => {
-            const at = {}, laidOut = step(`laying the page out ${width} px wide`);
-            before(() => prepared(laidOut, where, async () => {
-                visit.at = `${width} px wide`;
-                if (opening.failure) return;
-                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
-            }));
-            const needs = [opening, laidOut];
-            it(`the page is laid out ${width} px wide`, judged(where, needs, () => {
-                assert.strictEqual(at.reached, width, `${about.name} lays the page out at ${at.reached} px`);
-            }));
-            for (const [name, check] of checks.layoutChecks) {
-                it(name, judged(where, needs, () => check(at.layout, { ...context, looks: at.looks, shown: at.shown,
-                                                                       fit: at.fit })));
-            }
-            if (axeWidths.includes(width)) {
-                it("axe-core finds no violation of WCAG 2.2 A/AA or best practice", judged(where, needs, async (t) => {
-                    if (!await session.browser.evaluate(() => !!window.axe)) await session.browser.inject(axe);
-                    const rules = await session.browser.evaluate((tags) => window.__vrhTests.accessibilityRules(tags),
-                                                                 checks.axeTags);
-                    for (const rule of rules.incomplete) {
-                        t.diagnostic(`axe-core ${rules.version} cannot decide ${rule.id} (${rule.help}) at `
-                                     + `${rule.nodes.length} elements: ${rule.nodes.slice(0, 3).map((node) => node.target)
-                                         .join(", ")}${rule.nodes.length > 3 ? ", …" : ""}; the checks above judge`);
+        // Every width, one px apart, laid out in a frame of the page's own origin
+        // (in_page.js's sweep), with the page's scripts off, as a browser shows it
+        // first: what fits at each of the widths above fits at each of these. No
+        // colour scheme changes a size: only the light scheme's test sweeps them.
+        if (scheme === "light")
+            describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
+                const visit = { scheme, scripts: "off", at: "in a frame" };
+                const where = () => ({ ...visit, browser: session.browser });
+                const sweeping = step("laying the page out at every width");
+                const swept = {};
+                before(() =>
+                    prepared(sweeping, where, async () => {
+                        if (!opened) {
+                            Object.assign(sweeping, pagePrepared);
+                            return;
+                        }
+                        const { browser } = session;
+                        await browser.open(checks.sweepHost(work));
+                        await browser.waitFor(() => document.readyState === "complete");
+                        await browser.inject(inPage);
+                        await browser.evaluate(
+                            (html) => window.__vrhTests.frame(html),
+                            fs.readFileSync(checks.withoutScripts(opened, work).copy, "utf8"),
+                        );
+                        for (const { name, px } of checks.scrollbars) {
+                            swept[name] = [];
+                            // A hundred widths at a time: each answer comes well within its limit.
+                            for (let from = sweep[0]; from <= sweep.at(-1); from += 100) {
+                                swept[name].push(
+                                    ...(await browser.evaluate(
+                                        (low, high, scrollbar) => window.__vrhTests.sweep(low, high, scrollbar),
+                                        from,
+                                        Math.min(from + 99, sweep.at(-1)),
+                                        px,
+                                    )),
+                                );
+                            }
+                        }
+                    }),
+                );
+                const phones = Object.keys(checks.phones);
+                for (const { name } of checks.scrollbars) {
+                    for (const [part, [fits, failing]] of Object.entries(checks.fitting)) {
+                        it(
+                            `${name}, at each width (the phones' ${phones.slice(0, -1).join(", ")} and ${phones.at(-1)} px ` +
+                                `among them), ${fits}`,
+                            judged(where, [sweeping], () => {
+                                checks.fitsEveryWidth(swept[name], part, `${failing}, ${name}`);
+                            }),
+                        );
                     }
-                    checks.noViolations(rules);
-                }));
-            }
-        });
-
-        it(`the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
-           judged(where, [opening], async () => {
-               visit.at = null;
-               now = `the sweep of widths (${place(where())})`;
-               const wider = [];
-               for (const width of sweep) {
-                   const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                   const { viewport, document } = (await session.browser.evaluate(() => (
-                       window.__vrhTests.settled(["width"])))).width;
-                   if (reached !== width || document > viewport) {
-                       wider.push(`${width} px: the document is ${document} px wide in a viewport of ${viewport} px`
-                                  + (reached === width ? "" : ` (laid out at ${reached} px)`));
-                   }
-               }
-               checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
-           }));
-
-        for (const sheet of checks.sheets) describe(`printed on ${sheet.name}`, () => {
-            const printed = {}, printing = step(`printing the page on ${sheet.name}`);
-            const can = {};  // what the engine's driver can do for it
-            before(() => prepared(printing, where, async () => {
-                const { browser } = session;
-                visit.at = `printed on ${sheet.name}`;
-                can.pdf = !!browser.printToPDF;
-                can["print layout"] = !!browser.emulatePrint;
-                if (opening.failure) return;
-                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
-                if (browser.emulatePrint) {
-                    await browser.emulatePrint(sheet.width);
-                    Object.assign(printed, await browser.evaluate(() => window.__vrhTests.settled(["layout", "looks"])));
-                    await browser.setWidth(1280);
                 }
-            }));
-            const cannot = { pdf: `${about.name}'s driver cannot print the page`,
-                             "print layout": `${about.name}'s driver cannot lay the page out for print` };
-            for (const [name, needs, check] of checks.printChecks) {
-                it(name, judged(where, [opening, printing], (t) => {
-                    if (!can[needs]) return t.skip(`${cannot[needs]}: the other engines judge this`);
-                    return check(printed, { sheet, shown: visit.shown });
-                }));
-            }
+            });
+
+        // Last, as what the policy refuses is reported as an error, and late, in some engines.
+        describe("with an outside script and an image from another origin added on purpose", () => {
+            const visit = { scheme, scripts: "on", at: null };
+            const where = () => ({ ...visit, browser: session.browser });
+            const opening = step("opening the page");
+            before(() =>
+                prepared(opening, where, async () => {
+                    if (!opened) {
+                        Object.assign(opening, pagePrepared);
+                        return;
+                    }
+                    await session.browser.open(opened.url);
+                    await session.browser.waitFor(checks.ended);
+                    await session.browser.inject(inPage);
+                }),
+            );
+            it(
+                "its Content-Security-Policy refuses them, and says what it refused",
+                judged(where, [opening], async (t) => {
+                    const { tried, outcomes, events } = await session.browser.evaluate(
+                        (seconds) => window.__vrhTests.refused(seconds),
+                        drivers.limits.page,
+                    );
+                    for (const event of events)
+                        t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
+                    // Some engines name only the origin of what they refuse.
+                    const unrefused = tried.filter(
+                        (url) =>
+                            !events.some(
+                                (event) => /^https?:\/\/./.test(event.blockedURI) && url.startsWith(event.blockedURI),
+                            ),
+                    );
+                    assert.deepStrictEqual(
+                        unrefused,
+                        [],
+                        "the page's Content-Security-Policy did not refuse these (+ actual), " +
+                            `which were added to it on purpose; they ${outcomes.join(", ")}`,
+                    );
+                }),
+            );
         });
-
-        it("the page asks for nothing but itself and the data it holds (data: URLs)", judged(whereOpened, [opening], () => {
-            const others = session.browser.requests.slice(visit.requestsFrom)
-                .filter((request) => request !== visit.url && !request.startsWith("data:"));
-            assert.deepStrictEqual(others, [], "the page asks for more than itself (+ actual)");
-        }));
-        it("the page throws nothing and logs no error", judged(whereOpened, [opening], (t) => {
-            if (!session.browser.problems) return t.skip("WebDriver does not tell what a page throws or logs");
-            assert.deepStrictEqual(session.browser.problems.slice(visit.problemsFrom), [],
-                                   "the page threw or logged an error (+ actual)");
-        }));
     });
-
-    // Every width, one px apart, laid out in a frame of the page's own origin
-    // (in_page.js's sweep), with the page's scripts off, as a browser shows it
-    // first: what fits at each of the widths above fits at each of these. No
-    // colour scheme changes a size: only the light scheme's test sweeps them.
-    if (scheme === "light") describe(`with scripts off, at every width from ${sweep[0]} to ${sweep.at(-1)} px in a frame`, () => {
-        const visit = { scheme, scripts: "off", at: "in a frame" };
-        const where = () => ({ ...visit, browser: session.browser });
-        const sweeping = step("laying the page out at every width");
-        const swept = {};
-        before(() => prepared(sweeping, where, async () => {
-            if (!opened) {
-                Object.assign(sweeping, pagePrepared);
-                return;
-            }
-            const { browser } = session;
-            await browser.open(checks.sweepHost(work));
-            await browser.waitFor(() => document.readyState === "complete");
-            await browser.inject(inPage);
-            await browser.evaluate((html) => window.__vrhTests.frame(html),
-                                   fs.readFileSync(checks.withoutScripts(opened, work).copy, "utf8"));
-            for (const { name, px } of checks.scrollbars) {
-                swept[name] = [];
-                // A hundred widths at a time: each answer comes well within its limit.
-                for (let from = sweep[0]; from <= sweep.at(-1); from += 100) {
-                    swept[name].push(...await browser.evaluate((low, high, scrollbar) => (
-                        window.__vrhTests.sweep(low, high, scrollbar)), from, Math.min(from + 99, sweep.at(-1)), px));
-                }
-            }
-        }));
-        const phones = Object.keys(checks.phones);
-        for (const { name } of checks.scrollbars) {
-            for (const [part, [fits, failing]] of Object.entries(checks.fitting)) {
-                it(`${name}, at each width (the phones' ${phones.slice(0, -1).join(", ")} and ${phones.at(-1)} px `
-                   + `among them), ${fits}`, judged(where, [sweeping], () => {
-                    checks.fitsEveryWidth(swept[name], part, `${failing}, ${name}`);
-                }));
-            }
-        }
-    });
-
-    // Last, as what the policy refuses is reported as an error, and late, in some engines.
-    describe("with an outside script and an image from another origin added on purpose", () => {
-        const visit = { scheme, scripts: "on", at: null };
-        const where = () => ({ ...visit, browser: session.browser });
-        const opening = step("opening the page");
-        before(() => prepared(opening, where, async () => {
-            if (!opened) {
-                Object.assign(opening, pagePrepared);
-                return;
-            }
-            await session.browser.open(opened.url);
-            await session.browser.waitFor(checks.ended);
-            await session.browser.inject(inPage);
-        }));
-        it("its Content-Security-Policy refuses them, and says what it refused", judged(where, [opening], async (t) => {
-            const { tried, outcomes, events } = await session.browser.evaluate(
-                (seconds) => window.__vrhTests.refused(seconds), drivers.limits.page);
-            for (const event of events) t.diagnostic(`refused: ${event.blockedURI} (${event.violatedDirective})`);
-            // Some engines name only the origin of what they refuse.
-            const unrefused = tried.filter((url) => !events.some((event) => /^https?:\/\/./.test(event.blockedURI)
-                                                                  && url.startsWith(event.blockedURI)));
-            assert.deepStrictEqual(unrefused, [], "the page's Content-Security-Policy did not refuse these (+ actual), "
-                                   + `which were added to it on purpose; they ${outcomes.join(", ")}`);
-        }));
-    });
-});

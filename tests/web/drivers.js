@@ -49,7 +49,9 @@ const engines = {
 
 // A browser that can be asked nothing more.
 class Lost extends Error {
-    get name() { return "Lost"; }
+    get name() {
+        return "Lost";
+    }
 }
 
 // What a browser or its driver said, on standard output and error: its last
@@ -57,9 +59,15 @@ class Lost extends Error {
 function heard() {
     let text = "";
     return {
-        add(data) { text = (text + data).slice(-8000); },
+        add(data) {
+            text = (text + data).slice(-8000);
+        },
         saying() {
-            const lines = text.split("\n").map((line) => line.trim()).filter(Boolean).slice(-8)
+            const lines = text
+                .split("\n")
+                .map((line) => line.trim())
+                .filter(Boolean)
+                .slice(-8)
                 .map((line) => (line.length > 240 ? line.slice(0, 239) + "…" : line));
             return lines.length ? `; it said: ${lines.join("\n")}` : "; it said nothing";
         },
@@ -95,19 +103,39 @@ function launch(engine, program, profile, scheme = "light", signal = undefined) 
     if (!puppeteer) throw new Error("puppeteer-core is not installed: the test web.library installs it, with npm");
     const chromium = engine === "chromium";
     return puppeteer.launch({
-        browser: chromium ? "chrome" : "firefox", executablePath: program, headless: true, userDataDir: profile,
-        defaultViewport: { width: 1280, height: 900 }, signal,
+        browser: chromium ? "chrome" : "firefox",
+        executablePath: program,
+        headless: true,
+        userDataDir: profile,
+        defaultViewport: { width: 1280, height: 900 },
+        signal,
         // Its own limits, past this module's, which end what it is asked first.
-        timeout: 2 * limits.start * 1000, protocolTimeout: 2 * (limits.answer + limits.page) * 1000,
+        timeout: 2 * limits.start * 1000,
+        protocolTimeout: 2 * (limits.answer + limits.page) * 1000,
         // No host name resolves and nothing is fetched behind the page's back:
         // the network of a CI machine may refuse every connection, or hang.
-        args: chromium ? ["--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu", "--no-first-run",
-                          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                          "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND"] : [],
+        args: chromium
+            ? [
+                  "--no-sandbox",
+                  "--disable-dev-shm-usage",
+                  "--disable-gpu",
+                  "--no-first-run",
+                  "--disable-background-networking",
+                  "--disable-component-update",
+                  "--disable-sync",
+                  "--disable-quic",
+                  "--host-resolver-rules=MAP * ~NOTFOUND",
+              ]
+            : [],
         extraPrefsFirefox: {
-            "network.proxy.type": 1, "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9,
-            "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9, "network.proxy.no_proxies_on": "",
-            "network.proxy.allow_hijacking_localhost": true, "network.dns.disablePrefetch": true,
+            "network.proxy.type": 1,
+            "network.proxy.http": "127.0.0.1",
+            "network.proxy.http_port": 9,
+            "network.proxy.ssl": "127.0.0.1",
+            "network.proxy.ssl_port": 9,
+            "network.proxy.no_proxies_on": "",
+            "network.proxy.allow_hijacking_localhost": true,
+            "network.dns.disablePrefetch": true,
             // What pages are told of the reader's colour scheme: 0 dark, 1 light.
             "layout.css.prefers-color-scheme.content-override": scheme === "dark" ? 0 : 1,
         },
@@ -126,9 +154,13 @@ function launchFailure({ message }) {
 }
 
 async function startPuppeteer(engine, program, profile, scheme) {
-    const chromium = engine === "chromium", { name } = engines[engine];
-    const output = heard(), abort = new AbortController();
-    let browser = null, lost = null, ended = null;
+    const chromium = engine === "chromium",
+        { name } = engines[engine];
+    const output = heard(),
+        abort = new AbortController();
+    let browser = null,
+        lost = null,
+        ended = null;
     const kill = () => {
         abort.abort();
         browser?.process()?.kill("SIGKILL");
@@ -147,30 +179,38 @@ async function startPuppeteer(engine, program, profile, scheme) {
         if (lost) throw lost;
         if (ended) throw lose(`had ended (${ended}) when asked to ${what}`);
         try {
-            return await within(seconds, Promise.resolve().then(question),
-                                () => lose(`did not answer within ${seconds} s when asked to ${what}`));
+            return await within(seconds, Promise.resolve().then(question), () =>
+                lose(`did not answer within ${seconds} s when asked to ${what}`),
+            );
         } catch (error) {
             if (lost) throw lost;
-            if (ended || !browser.connected) throw lose(`ended (${ended ?? "its connection closed"}) when asked to ${what}`);
+            if (ended || !browser.connected)
+                throw lose(`ended (${ended ?? "its connection closed"}) when asked to ${what}`);
             throw error;
         }
     };
 
-    const requests = [], problems = [], listeners = [];
+    const requests = [],
+        problems = [],
+        listeners = [];
     let page, cdp;
     // The media that Chromium tells the page of: screen or print, and the
     // reader's colour scheme, which must be told again with each.
     const media = async (type) => {
         if (chromium) {
-            await cdp.send("Emulation.setEmulatedMedia", { media: type,
-                                                           features: [{ name: "prefers-color-scheme", value: scheme }] });
+            await cdp.send("Emulation.setEmulatedMedia", {
+                media: type,
+                features: [{ name: "prefers-color-scheme", value: scheme }],
+            });
         }
     };
     const starting = async () => {
         browser = await launch(engine, program, profile, scheme, abort.signal);
         const child = browser.process();
         for (const stream of [child.stdout, child.stderr]) stream?.on("data", output.add);
-        child.once("exit", (code, signal) => { ended = code === null ? `signal ${signal}` : `exit status ${code}`; });
+        child.once("exit", (code, signal) => {
+            ended = code === null ? `signal ${signal}` : `exit status ${code}`;
+        });
         page = await browser.newPage();
         if (chromium) {
             cdp = await page.createCDPSession();
@@ -184,8 +224,8 @@ async function startPuppeteer(engine, program, profile, scheme) {
         version = await within(limits.start, starting(), () => late);
     } catch (error) {
         kill();
-        const { how, said } = error === late ? { how: `it did not answer within ${limits.start} s`, said: "" }
-            : launchFailure(error);
+        const { how, said } =
+            error === late ? { how: `it did not answer within ${limits.start} s`, said: "" } : launchFailure(error);
         output.add(said);
         lost = new Lost(`${name} did not start: asked to start ${program} headless, ${how}${output.saying()}`);
         throw lost;
@@ -195,12 +235,15 @@ async function startPuppeteer(engine, program, profile, scheme) {
         problems.push(text);
         for (const listener of listeners) listener(text);
     };
-    const at = (location) => (location?.url ? ` (at ${location.url}:${(location.lineNumber ?? 0) + 1}:`
-                                              + `${(location.columnNumber ?? 0) + 1})` : "");
+    const at = (location) =>
+        location?.url
+            ? ` (at ${location.url}:${(location.lineNumber ?? 0) + 1}:` + `${(location.columnNumber ?? 0) + 1})`
+            : "";
     page.on("request", (request) => requests.push(request.url()));
     // Firefox's message names the error already, and the stack names it again.
-    page.on("pageerror", (error) => problem("the page threw: "
-                                            + (error.stack || error.message).replace(/^(\w*Error): (?=\w*Error: )/, "")));
+    page.on("pageerror", (error) =>
+        problem("the page threw: " + (error.stack || error.message).replace(/^(\w*Error): (?=\w*Error: )/, "")),
+    );
     page.on("console", (message) => {
         if (message.type() === "error" || message.type() === "assert") {
             problem("the page wrote an error to the console: " + message.text() + at(message.location()));
@@ -215,8 +258,10 @@ async function startPuppeteer(engine, program, profile, scheme) {
         await ask("report what it logs", () => cdp.send("Log.enable"));
         cdp.on("Log.entryAdded", ({ entry }) => {
             if (entry.level === "error") {
-                problem(`the browser logged an error for the page (${entry.source}): ${entry.text}`
-                        + (entry.url ? ` (${entry.url})` : ""));
+                problem(
+                    `the browser logged an error for the page (${entry.source}): ${entry.text}` +
+                        (entry.url ? ` (${entry.url})` : ""),
+                );
             }
         });
     }
@@ -235,43 +280,76 @@ async function startPuppeteer(engine, program, profile, scheme) {
         }
     };
     return {
-        version, requests, problems,
+        version,
+        requests,
+        problems,
         open: (url) => {
             seen = problems.length;
-            return ask(`open ${url}`, () => untilProblem(page.goto(url, { waitUntil: "domcontentloaded",
-                                                                          timeout: limits.page * 1000 })),
-                       limits.page + limits.answer);
+            return ask(
+                `open ${url}`,
+                () => untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: limits.page * 1000 })),
+                limits.page + limits.answer,
+            );
         },
         inject: (source) => ask("run the tests' script in the page", () => page.evaluate(source)),
-        evaluate: (question, ...args) => ask(`answer a question in the page (${String(question).slice(0, 60)}…)`,
-                                             () => page.evaluate(question, ...args)),
+        evaluate: (question, ...args) =>
+            ask(`answer a question in the page (${String(question).slice(0, 60)}…)`, () =>
+                page.evaluate(question, ...args),
+            ),
         // Past the page's limit, puppeteer's TimeoutError: the page's fault, unless the browser is lost.
-        waitFor: (question) => ask("wait for the page", () => untilProblem(
-            page.waitForFunction(question, { timeout: limits.page * 1000 }).then((handle) => handle.jsonValue())),
-                                   limits.page + limits.answer),
-        idle: () => ask("wait until the page asks for nothing for half a second",
-                        () => page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
-                        2 * limits.answer),
+        waitFor: (question) =>
+            ask(
+                "wait for the page",
+                () =>
+                    untilProblem(
+                        page
+                            .waitForFunction(question, { timeout: limits.page * 1000 })
+                            .then((handle) => handle.jsonValue()),
+                    ),
+                limits.page + limits.answer,
+            ),
+        idle: () =>
+            ask(
+                "wait until the page asks for nothing for half a second",
+                () => page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
+                2 * limits.answer,
+            ),
         screenshot: (file) => ask("take a screenshot", () => page.screenshot({ path: file, fullPage: true })),
-        setWidth: (width) => ask(`lay the page out ${width} px wide`, async () => {
-            await media("");
-            await page.setViewport({ width, height: 900 });
-            return width;
-        }),
+        setWidth: (width) =>
+            ask(`lay the page out ${width} px wide`, async () => {
+                await media("");
+                await page.setViewport({ width, height: 900 });
+                return width;
+            }),
         // Firefox's WebDriver BiDi emulates no media type.
-        emulatePrint: chromium ? (width) => ask(`lay the page out for print, ${width} px wide`, async () => {
-            await page.setViewport({ width, height: 900 });
-            await media("print");
-        }) : null,
-        printToPDF: ({ format, margin }) => ask(`print the page to PDF on ${format}`, async () => Buffer.from(
-            await page.pdf({ format, margin: { top: margin, right: margin, bottom: margin, left: margin },
-                             timeout: 2 * limits.answer * 1000 }))),
-        accessibility: cdp && (() => ask("give its accessibility tree", async () => {
-            await cdp.send("Accessibility.enable");
-            return (await cdp.send("Accessibility.getFullAXTree")).nodes;
-        })),
-        close: () => (lost || ended ? Promise.resolve()
-            : within(limits.answer, browser.close(), () => new Error("no answer")).catch(() => {})),
+        emulatePrint: chromium
+            ? (width) =>
+                  ask(`lay the page out for print, ${width} px wide`, async () => {
+                      await page.setViewport({ width, height: 900 });
+                      await media("print");
+                  })
+            : null,
+        printToPDF: ({ format, margin }) =>
+            ask(`print the page to PDF on ${format}`, async () =>
+                Buffer.from(
+                    await page.pdf({
+                        format,
+                        margin: { top: margin, right: margin, bottom: margin, left: margin },
+                        timeout: 2 * limits.answer * 1000,
+                    }),
+                ),
+            ),
+        accessibility:
+            cdp &&
+            (() =>
+                ask("give its accessibility tree", async () => {
+                    await cdp.send("Accessibility.enable");
+                    return (await cdp.send("Accessibility.getFullAXTree")).nodes;
+                })),
+        close: () =>
+            lost || ended
+                ? Promise.resolve()
+                : within(limits.answer, browser.close(), () => new Error("no answer")).catch(() => {}),
         kill,
     };
 }

@@ -11,7 +11,8 @@
 // one is rendered at any width.
 "use strict";
 (() => {
-    const root = document.documentElement, body = document.body;
+    const root = document.documentElement,
+        body = document.body;
     const byId = (id) => document.getElementById(id);
     const style = (element) => getComputedStyle(element);
 
@@ -22,8 +23,9 @@
         return { left, top, right, bottom };
     };
     // Two boxes share more than a pixel each way.
-    const overlap = (one, other) => Math.min(one.right, other.right) - Math.max(one.left, other.left) > 1
-                                    && Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 1;
+    const overlap = (one, other) =>
+        Math.min(one.right, other.right) - Math.max(one.left, other.left) > 1 &&
+        Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 1;
     // A box cut down to what `within` lets show, along the axes it cuts
     // (`cuts(css)` of the element that holds it: [across, down]); null once nothing is left.
     const cut = (inner, within, [across, down]) => {
@@ -34,11 +36,16 @@
     };
     const classNames = (element) => (element.getAttribute("class") ?? "").trim().split(/\s+/).filter(Boolean);
     // An element as a selector names it: tag#id.class.
-    const name = (element) => element.tagName.toLowerCase() + (element.id ? "#" + element.id : "")
-        + classNames(element).map((one) => "." + one).join("");
+    const name = (element) =>
+        element.tagName.toLowerCase() +
+        (element.id ? "#" + element.id : "") +
+        classNames(element)
+            .map((one) => "." + one)
+            .join("");
     // Shows nothing of itself to the eye, as the data table for screen readers does.
-    const clipsWhole = (css) => css.clipPath === "inset(50%)"
-        || (/^(absolute|fixed)$/.test(css.position) && /^rect\(0px,? 0px,? 0px,? 0px\)$/.test(css.clip));
+    const clipsWhole = (css) =>
+        css.clipPath === "inset(50%)" ||
+        (/^(absolute|fixed)$/.test(css.position) && /^rect\(0px,? 0px,? 0px,? 0px\)$/.test(css.clip));
     const visible = (element) => element.checkVisibility({ opacityProperty: true, visibilityProperty: true });
     // Hidden from screen readers: aria-hidden on it or on what holds it.
     const ariaHidden = (element) => !!element.closest('[aria-hidden="true"]');
@@ -46,7 +53,8 @@
 
     // The figure that the plot's caption names, and its rendered svg.
     function thePlot() {
-        const caption = byId("plot-caption"), figure = caption?.closest("figure") ?? null;
+        const caption = byId("plot-caption"),
+            figure = caption?.closest("figure") ?? null;
         const svgs = figure ? Array.from(figure.querySelectorAll("svg")) : [];
         const rendered = svgs.filter((svg) => svg.getClientRects().length > 0 && visible(svg));
         return { caption, figure, svgs, rendered, svg: rendered[0] ?? null };
@@ -55,12 +63,20 @@
     // What the page is, before and after its script: its head, where its
     // content stands, what it shows, and what screen readers get.
     function shown() {
-        const output = byId("output"), errors = byId("errors"), rows = byId("rows"), version = byId("version");
-        const footer = version?.closest("footer") ?? null, licence = byId("licence");
+        const output = byId("output"),
+            errors = byId("errors"),
+            rows = byId("rows"),
+            version = byId("version");
+        const footer = version?.closest("footer") ?? null,
+            licence = byId("licence");
         const { caption, figure, svgs, rendered, svg } = thePlot();
         const main = document.querySelector("main");
-        const cells = (row) => Array.from(row.cells, (cell) => ({ tag: cell.tagName.toLowerCase(),
-                                                                   scope: cell.getAttribute("scope"), text: cell.textContent }));
+        const cells = (row) =>
+            Array.from(row.cells, (cell) => ({
+                tag: cell.tagName.toLowerCase(),
+                scope: cell.getAttribute("scope"),
+                text: cell.textContent,
+            }));
         const head = Array.from(document.head.children);
         const firstCode = head.findIndex((element) => /^(style|script)$/i.test(element.tagName));
         const before = (element) => element && (firstCode < 0 || head.indexOf(element) < firstCode);
@@ -68,52 +84,86 @@
         const description = document.querySelector('meta[name="description"]');
         return {
             scheme: matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light",
-            head: { policy: policy?.content ?? null, policyFirst: !!before(policy),
-                    policyInHead: !!policy && policy.parentElement === document.head,
-                    description: description?.content ?? null,
-                    icons: Array.from(document.querySelectorAll('link[rel~="icon" i]'), (link) => link.getAttribute("href")) },
-            main: main && { count: document.querySelectorAll("main").length, inBody: main.parentElement === body,
-                            holds: Object.fromEntries(["h1", "p", "#output", "#errors", "#rows", "figure"].map((selector) =>
-                                [selector, !!document.querySelector(selector) && !!main.querySelector(selector)])),
-                            footerAfter: !!footer && footer.parentElement === body
-                                         && !!(main.compareDocumentPosition(footer) & Node.DOCUMENT_POSITION_FOLLOWING) },
+            head: {
+                policy: policy?.content ?? null,
+                policyFirst: !!before(policy),
+                policyInHead: !!policy && policy.parentElement === document.head,
+                description: description?.content ?? null,
+                icons: Array.from(document.querySelectorAll('link[rel~="icon" i]'), (link) =>
+                    link.getAttribute("href"),
+                ),
+            },
+            main: main && {
+                count: document.querySelectorAll("main").length,
+                inBody: main.parentElement === body,
+                holds: Object.fromEntries(
+                    ["h1", "p", "#output", "#errors", "#rows", "figure"].map((selector) => [
+                        selector,
+                        !!document.querySelector(selector) && !!main.querySelector(selector),
+                    ]),
+                ),
+                footerAfter:
+                    !!footer &&
+                    footer.parentElement === body &&
+                    !!(main.compareDocumentPosition(footer) & Node.DOCUMENT_POSITION_FOLLOWING),
+            },
             noscripts: document.querySelectorAll("noscript").length,
             // What its elements would load from outside the page: not data:
             // URLs, nor the page itself (its fragments), nor where a link leads.
             outside: Array.from(document.querySelectorAll("[src], [href], [srcset], [poster], [data], [action]"))
                 .filter((element) => !element.matches("a, area"))
-                .flatMap((element) => ["src", "href", "srcset", "poster", "data", "action"]
-                    .filter((attribute) => element.hasAttribute(attribute))
-                    .map((attribute) => [name(element), attribute, element.getAttribute(attribute)]))
+                .flatMap((element) =>
+                    ["src", "href", "srcset", "poster", "data", "action"]
+                        .filter((attribute) => element.hasAttribute(attribute))
+                        .map((attribute) => [name(element), attribute, element.getAttribute(attribute)]),
+                )
                 .filter(([, , value]) => {
                     const url = new URL(value.trim().split(/\s+/)[0], location.href);
                     return url.protocol !== "data:" && url.href.split("#")[0] !== location.href.split("#")[0];
                 })
                 .map(([element, attribute, value]) => `${element} ${attribute}="${value}"`),
-            table: output?.textContent ?? null, tableVisible: output ? visible(output) : false,
+            table: output?.textContent ?? null,
+            tableVisible: output ? visible(output) : false,
             outputHiddenFromReaders: output ? ariaHidden(output) : null,
             errors: errors?.textContent ?? null,
-            rows: rows && { tag: rows.tagName.toLowerCase(), rendered: visible(rows),
-                            hidden: (() => {
-                                const edge = rows.getBoundingClientRect();
-                                return (edge.width <= 1 && edge.height <= 1) || clipsWhole(style(rows));
-                            })(),
-                            hiddenFromReaders: ariaHidden(rows),
-                            caption: rows.caption?.textContent ?? null,
-                            head: rows.tHead ? Array.from(rows.tHead.rows, cells) : null,
-                            body: Array.from(rows.tBodies ?? [], (part) => Array.from(part.rows, cells)).flat() },
-            figure: caption && { captionTag: caption.tagName.toLowerCase(), inFigure: !!figure,
-                                 labelledBy: figure?.getAttribute("aria-labelledby") ?? null,
-                                 svgs: svgs.length, rendered: rendered.length,
-                                 plot: svg && { role: svg.getAttribute("role"), title: svg.querySelector("title")?.textContent ?? null,
-                                                hiddenFromReaders: ariaHidden(svg) },
-                                 caption: text(caption) },
+            rows: rows && {
+                tag: rows.tagName.toLowerCase(),
+                rendered: visible(rows),
+                hidden: (() => {
+                    const edge = rows.getBoundingClientRect();
+                    return (edge.width <= 1 && edge.height <= 1) || clipsWhole(style(rows));
+                })(),
+                hiddenFromReaders: ariaHidden(rows),
+                caption: rows.caption?.textContent ?? null,
+                head: rows.tHead ? Array.from(rows.tHead.rows, cells) : null,
+                body: Array.from(rows.tBodies ?? [], (part) => Array.from(part.rows, cells)).flat(),
+            },
+            figure: caption && {
+                captionTag: caption.tagName.toLowerCase(),
+                inFigure: !!figure,
+                labelledBy: figure?.getAttribute("aria-labelledby") ?? null,
+                svgs: svgs.length,
+                rendered: rendered.length,
+                plot: svg && {
+                    role: svg.getAttribute("role"),
+                    title: svg.querySelector("title")?.textContent ?? null,
+                    hiddenFromReaders: ariaHidden(svg),
+                },
+                caption: text(caption),
+            },
             footer: version && { tag: (footer ?? version).tagName.toLowerCase(), text: text(version) },
             // The licence: where it stands, what its summary says, and its text.
-            licence: licence && { tag: licence.tagName.toLowerCase(), inFooter: !!footer?.contains(licence),
-                                  summary: text(licence.querySelector("summary") ?? licence),
-                                  text: Array.from(licence.childNodes).filter((node) => node.nodeName !== "SUMMARY")
-                                      .map((node) => node.textContent).join(" ").replace(/\s+/g, " ").trim() },
+            licence: licence && {
+                tag: licence.tagName.toLowerCase(),
+                inFooter: !!footer?.contains(licence),
+                summary: text(licence.querySelector("summary") ?? licence),
+                text: Array.from(licence.childNodes)
+                    .filter((node) => node.nodeName !== "SUMMARY")
+                    .map((node) => node.textContent)
+                    .join(" ")
+                    .replace(/\s+/g, " ")
+                    .trim(),
+            },
         };
     }
 
@@ -135,66 +185,101 @@
             const all = (selector) => (svg ? Array.from(svg.querySelectorAll(`g.panel.${quantity} ${selector}`)) : []);
             const line = all("polyline")[0];
             return {
-                points: all("circle.point").map((circle) => onScreen(circle, number(circle, "cx"), number(circle, "cy"))),
+                points: all("circle.point").map((circle) =>
+                    onScreen(circle, number(circle, "cx"), number(circle, "cy")),
+                ),
                 line: line ? Array.from(line.points, (point) => onScreen(line, point.x, point.y)) : [],
-                grid: all("line.grid").map((grid) => [number(grid, "data-value"),
-                                                      onScreen(grid, number(grid, "x1"), number(grid, "y1"))[1]]),
-                ticks: all("line.tick").map((tick) => [number(tick, "data-time"),
-                                                       onScreen(tick, number(tick, "x1"), number(tick, "y1"))[0]]),
+                grid: all("line.grid").map((grid) => [
+                    number(grid, "data-value"),
+                    onScreen(grid, number(grid, "x1"), number(grid, "y1"))[1],
+                ]),
+                ticks: all("line.tick").map((tick) => [
+                    number(tick, "data-time"),
+                    onScreen(tick, number(tick, "x1"), number(tick, "y1"))[0],
+                ]),
                 lines: all("line:not(.grid):not(.tick)").map((other) => ({
                     name: name(other).replace(/^line#[^.]*/, "line"),
                     from: onScreen(other, number(other, "x1"), number(other, "y1")),
-                    to: onScreen(other, number(other, "x2"), number(other, "y2")) })),
+                    to: onScreen(other, number(other, "x2"), number(other, "y2")),
+                })),
             };
         };
-        const texts = svg ? Array.from(svg.querySelectorAll("text"), (element) => {
-            const scale = element.getScreenCTM();
-            return { text: element.textContent, ...box(element),
-                     panel: element.closest("g.panel")?.classList[1] ?? null, upward: Math.abs(scale.b) > Math.abs(scale.a),
-                     size: parseFloat(style(element).fontSize) * Math.hypot(scale.a, scale.b) };
-        }) : [];
+        const texts = svg
+            ? Array.from(svg.querySelectorAll("text"), (element) => {
+                  const scale = element.getScreenCTM();
+                  return {
+                      text: element.textContent,
+                      ...box(element),
+                      panel: element.closest("g.panel")?.classList[1] ?? null,
+                      upward: Math.abs(scale.b) > Math.abs(scale.a),
+                      size: parseFloat(style(element).fontSize) * Math.hypot(scale.a, scale.b),
+                  };
+              })
+            : [];
         const panels = svg ? Array.from(svg.querySelectorAll("g.panel"), box) : [];
-        const drawn = panels.length ? { left: Math.min(...panels.map((one) => one.left)),
-                                        right: Math.max(...panels.map((one) => one.right)),
-                                        top: Math.min(...panels.map((one) => one.top)),
-                                        bottom: Math.max(...panels.map((one) => one.bottom)) } : null;
+        const drawn = panels.length
+            ? {
+                  left: Math.min(...panels.map((one) => one.left)),
+                  right: Math.max(...panels.map((one) => one.right)),
+                  top: Math.min(...panels.map((one) => one.top)),
+                  bottom: Math.max(...panels.map((one) => one.bottom)),
+              }
+            : null;
 
         const output = byId("output");
         let table = null;
         if (output) {
-            const css = style(output), range = document.createRange();
+            const css = style(output),
+                range = document.createRange();
             const labels = [];
             let lastRow = null;
             const walker = document.createTreeWalker(output, NodeFilter.SHOW_TEXT);
             for (let node; (node = walker.nextNode());) {
                 for (const match of node.data.matchAll(/(cas:)[^\t\n]*\t (x:)[^\t\n]*\t (v:)/dg)) {
-                    labels.push(match.indices.slice(1).map(([start, end]) => {
-                        range.setStart(node, start);
-                        range.setEnd(node, end);
-                        const label = range.getBoundingClientRect();
-                        lastRow = label.bottom;
-                        return label.left;
-                    }));
+                    labels.push(
+                        match.indices.slice(1).map(([start, end]) => {
+                            range.setStart(node, start);
+                            range.setEnd(node, end);
+                            const label = range.getBoundingClientRect();
+                            lastRow = label.bottom;
+                            return label.left;
+                        }),
+                    );
                 }
             }
             range.selectNodeContents(output);
             const lines = Array.from(range.getClientRects()).filter((line) => line.width > 0);
             table = {
-                labels, lastRow, shown: visible(output), ...box(output),
-                textWidth: lines.length ? Math.max(...lines.map((line) => line.right))
-                                          - Math.min(...lines.map((line) => line.left)) : 0,
+                labels,
+                lastRow,
+                shown: visible(output),
+                ...box(output),
+                textWidth: lines.length
+                    ? Math.max(...lines.map((line) => line.right)) - Math.min(...lines.map((line) => line.left))
+                    : 0,
                 contentWidth: output.clientWidth - parseFloat(css.paddingLeft) - parseFloat(css.paddingRight),
-                contentBottom: output.getBoundingClientRect().top + output.clientTop + output.clientHeight
-                               - parseFloat(css.paddingBottom),
+                contentBottom:
+                    output.getBoundingClientRect().top +
+                    output.clientTop +
+                    output.clientHeight -
+                    parseFloat(css.paddingBottom),
                 scrolls: output.scrollWidth > output.clientWidth,
                 lineHeight: parseFloat(css.lineHeight) || 1.2 * parseFloat(css.fontSize),
             };
         }
-        return { width: innerWidth, viewportWidth: root.clientWidth, documentWidth: root.scrollWidth,
-                 documentHeight: root.scrollHeight,
-                 caption: caption ? parseFloat(style(caption).fontSize) : null,
-                 plot: svg ? { name: name(svg), ...box(svg) } : null, drawn, texts,
-                 height: panel("height"), velocity: panel("velocity"), table };
+        return {
+            width: innerWidth,
+            viewportWidth: root.clientWidth,
+            documentWidth: root.scrollWidth,
+            documentHeight: root.scrollHeight,
+            caption: caption ? parseFloat(style(caption).fontSize) : null,
+            plot: svg ? { name: name(svg), ...box(svg) } : null,
+            drawn,
+            texts,
+            height: panel("height"),
+            velocity: panel("velocity"),
+            table,
+        };
     }
 
     // What each word and each mark of the plot looks like, from the styles as
@@ -227,7 +312,12 @@
             const [r, g, b, a] = context.getImageData(0, 0, 1, 1).data;
             return [r, g, b, a / 255];
         };
-        const over = ([r, g, b, a], [r0, g0, b0]) => [r * a + r0 * (1 - a), g * a + g0 * (1 - a), b * a + b0 * (1 - a), 1];
+        const over = ([r, g, b, a], [r0, g0, b0]) => [
+            r * a + r0 * (1 - a),
+            g * a + g0 * (1 - a),
+            b * a + b0 * (1 - a),
+            1,
+        ];
 
         // The canvas: the root's background, or the body's carried up to it,
         // over the browser's own background for the page's colour scheme.
@@ -257,12 +347,16 @@
         };
         const place = (element) => {
             const panel = svg && element.closest("g.panel");
-            return panel && svg.contains(panel) ? `the ${panel.classList[1]} panel's `
-                : svg?.contains(element) ? "the plot's " : "";
+            return panel && svg.contains(panel)
+                ? `the ${panel.classList[1]} panel's `
+                : svg?.contains(element)
+                  ? "the plot's "
+                  : "";
         };
         // Clipped away whole: by what holds it, where that clips what
         // overflows it, or shows nothing of itself.
-        const clipsOverflow = (css) => [css.overflowX, css.overflowY].map((overflow) => /^(hidden|clip)$/.test(overflow));
+        const clipsOverflow = (css) =>
+            [css.overflowX, css.overflowY].map((overflow) => /^(hidden|clip)$/.test(overflow));
         const clippedAway = (element, rect) => {
             let left = rect;
             for (let at = element; at && at !== root && left; at = at.parentElement) {
@@ -275,22 +369,33 @@
         // The parts of an element's lines of words that show within the boxes
         // they scroll in, in the document's coordinates.
         const scrolls = (css) => [css.overflowX !== "visible", css.overflowY !== "visible"];
-        const shownLines = (element, lines) => lines.flatMap((line) => {
-            let left = line;
-            for (let at = element.parentElement; at && at !== body && at !== root && left; at = at.parentElement) {
-                left = cut(left, at.getBoundingClientRect(), scrolls(style(at)));
-            }
-            return left ? [{ left: left.left + scrollX, top: left.top + scrollY,
-                             right: left.right + scrollX, bottom: left.bottom + scrollY }] : [];
-        });
+        const shownLines = (element, lines) =>
+            lines.flatMap((line) => {
+                let left = line;
+                for (let at = element.parentElement; at && at !== body && at !== root && left; at = at.parentElement) {
+                    left = cut(left, at.getBoundingClientRect(), scrolls(style(at)));
+                }
+                return left
+                    ? [
+                          {
+                              left: left.left + scrollX,
+                              top: left.top + scrollY,
+                              right: left.right + scrollX,
+                              bottom: left.bottom + scrollY,
+                          },
+                      ]
+                    : [];
+            });
         // What lies over the middle of a line, scrolled into view, if it is
         // not the element or what holds it, as a pointer would find it.
         const [scrolledX, scrolledY] = [scrollX, scrollY];
         const pointedAt = (element, lines) => {
             for (const line of lines) {
                 scrollTo(scrolledX, line.top - 50);
-                const found = document.elementFromPoint((line.left + line.right) / 2 - scrollX,
-                                                        (line.top + line.bottom) / 2 - scrollY);
+                const found = document.elementFromPoint(
+                    (line.left + line.right) / 2 - scrollX,
+                    (line.top + line.bottom) / 2 - scrollY,
+                );
                 if (found && !element.contains(found) && !found.contains(element)) return place(found) + name(found);
             }
             return null;
@@ -298,12 +403,18 @@
 
         // Each element that holds words, once, with its first words.
         const words = [];
-        const seen = new Set(), range = document.createRange();
+        const seen = new Set(),
+            range = document.createRange();
         const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
         for (let node; (node = walker.nextNode());) {
             const element = node.parentElement;
-            if (!node.data.trim() || seen.has(element) || element.closest("script, style, noscript, template, title, desc")
-                || !visible(element)) continue;
+            if (
+                !node.data.trim() ||
+                seen.has(element) ||
+                element.closest("script, style, noscript, template, title, desc") ||
+                !visible(element)
+            )
+                continue;
             const svgText = element instanceof SVGElement;
             range.selectNodeContents(node);
             const rect = (svgText ? element : range).getBoundingClientRect();
@@ -312,23 +423,44 @@
             const css = style(element);
             const colour = rgba(svgText ? css.fill : css.color);
             colour[3] *= opacity(element) * (svgText ? parseFloat(css.fillOpacity) : 1);
-            const lines = shownLines(element, svgText ? [rect] : Array.from(element.childNodes)
-                .filter((child) => child.nodeType === Node.TEXT_NODE).flatMap((child) => {
-                    range.selectNodeContents(child);
-                    return Array.from(range.getClientRects());
-                }));
-            words.push({ element: place(element) + name(element), text: text(element),
-                         size: parseFloat(css.fontSize) * scaleOf(element), colour, background: under(element),
-                         over: [], node: element, lines });
+            const lines = shownLines(
+                element,
+                svgText
+                    ? [rect]
+                    : Array.from(element.childNodes)
+                          .filter((child) => child.nodeType === Node.TEXT_NODE)
+                          .flatMap((child) => {
+                              range.selectNodeContents(child);
+                              return Array.from(range.getClientRects());
+                          }),
+            );
+            words.push({
+                element: place(element) + name(element),
+                text: text(element),
+                size: parseFloat(css.fontSize) * scaleOf(element),
+                colour,
+                background: under(element),
+                over: [],
+                node: element,
+                lines,
+            });
         }
         // Over a word outside the plot: another word, the plot, or what a pointer finds there.
         const plotBox = svg && shownLines(svg, [svg.getBoundingClientRect()]);
         for (const word of words.filter((one) => !svg?.contains(one.node))) {
             const apart = (other) => !word.node.contains(other.node) && !other.node.contains(word.node);
-            word.over.push(...words.filter((other) => other !== word && apart(other)
-                                                      && word.lines.some((line) => other.lines.some((o) => overlap(line, o))))
-                .map((other) => `${other.element} "${other.text.slice(0, 20)}"`));
-            if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0]))) word.over.push(`the plot, ${name(svg)}`);
+            word.over.push(
+                ...words
+                    .filter(
+                        (other) =>
+                            other !== word &&
+                            apart(other) &&
+                            word.lines.some((line) => other.lines.some((o) => overlap(line, o))),
+                    )
+                    .map((other) => `${other.element} "${other.text.slice(0, 20)}"`),
+            );
+            if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0])))
+                word.over.push(`the plot, ${name(svg)}`);
             const pointed = word.over.length ? null : pointedAt(word.node, word.lines);
             if (pointed) word.over.push(pointed);
         }
@@ -336,21 +468,41 @@
 
         // Each mark of the plot: a line is seen by its stroke, a point by its
         // fill or, without one, its stroke.
-        const marks = svg ? Array.from(svg.querySelectorAll(
-            ":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"), (element) => {
-            const css = style(element), scale = scaleOf(element);
-            const fill = rgba(css.fill), stroke = rgba(css.stroke);
-            const filled = !/^(line|polyline)$/.test(element.tagName) && fill[3] * parseFloat(css.fillOpacity) > 0;
-            const colour = filled ? fill : stroke;
-            colour[3] *= opacity(element) * parseFloat(filled ? css.fillOpacity : css.strokeOpacity);
-            const strokeWidth = css.stroke === "none" ? 0 : parseFloat(css.strokeWidth) * scale;
-            const size = element.tagName === "circle" ? 2 * element.r.baseVal.value * scale + strokeWidth : strokeWidth;
-            return { element: place(element) + name(element), shown: visible(element), colour, size,
-                     background: under(element), box: box(element) };
-        }) : [];
+        const marks = svg
+            ? Array.from(
+                  svg.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
+                  (element) => {
+                      const css = style(element),
+                          scale = scaleOf(element);
+                      const fill = rgba(css.fill),
+                          stroke = rgba(css.stroke);
+                      const filled =
+                          !/^(line|polyline)$/.test(element.tagName) && fill[3] * parseFloat(css.fillOpacity) > 0;
+                      const colour = filled ? fill : stroke;
+                      colour[3] *= opacity(element) * parseFloat(filled ? css.fillOpacity : css.strokeOpacity);
+                      const strokeWidth = css.stroke === "none" ? 0 : parseFloat(css.strokeWidth) * scale;
+                      const size =
+                          element.tagName === "circle"
+                              ? 2 * element.r.baseVal.value * scale + strokeWidth
+                              : strokeWidth;
+                      return {
+                          element: place(element) + name(element),
+                          shown: visible(element),
+                          colour,
+                          size,
+                          background: under(element),
+                          box: box(element),
+                      };
+                  },
+              )
+            : [];
         const main = document.querySelector("main");
-        return { words: words.map(({ node, lines, ...word }) => word), marks, canvas: canvasColour,
-                 underContent: under(main ?? body) };
+        return {
+            words: words.map(({ node, lines, ...word }) => word),
+            marks,
+            canvas: canvasColour,
+            underContent: under(main ?? body),
+        };
     }
 
     // How the table's rows and the plot fit the width that `doc` is laid out
@@ -360,33 +512,54 @@
     // reaches to the right, against the width left for it. `room` is that
     // width, where the root's border stands for a scrollbar (sweep).
     function fit(doc = document, room = doc.documentElement.clientWidth) {
-        const view = doc.defaultView, output = doc.getElementById("output");
+        const view = doc.defaultView,
+            output = doc.getElementById("output");
         let table = null;
         if (output) {
-            const css = view.getComputedStyle(output), edge = output.getBoundingClientRect(), range = doc.createRange();
+            const css = view.getComputedStyle(output),
+                edge = output.getBoundingClientRect(),
+                range = doc.createRange();
             const rows = [];
             for (const node of Array.from(output.childNodes).filter((child) => child.nodeType === Node.TEXT_NODE)) {
                 for (const row of node.data.matchAll(/ cas:[^\n]*/g)) {
                     range.setStart(node, row.index);
                     range.setEnd(node, row.index + row[0].length);
                     const rects = Array.from(range.getClientRects()).filter((rect) => rect.width > 0);
-                    rows.push({ text: row[0], left: Math.min(...rects.map((rect) => rect.left)),
-                                right: Math.max(...rects.map((rect) => rect.right)),
-                                lines: new Set(rects.map((rect) => Math.round(rect.top))).size });
+                    rows.push({
+                        text: row[0],
+                        left: Math.min(...rects.map((rect) => rect.left)),
+                        right: Math.max(...rects.map((rect) => rect.right)),
+                        lines: new Set(rects.map((rect) => Math.round(rect.top))).size,
+                    });
                 }
             }
-            table = { left: edge.left + parseFloat(css.borderLeftWidth),
-                      right: edge.right - parseFloat(css.borderRightWidth),
-                      scrolls: output.scrollWidth > output.clientWidth, scrollWidth: output.scrollWidth,
-                      clientWidth: output.clientWidth, rows };
+            table = {
+                left: edge.left + parseFloat(css.borderLeftWidth),
+                right: edge.right - parseFloat(css.borderRightWidth),
+                scrolls: output.scrollWidth > output.clientWidth,
+                scrollWidth: output.scrollWidth,
+                clientWidth: output.clientWidth,
+                rows,
+            };
         }
-        const caption = doc.getElementById("plot-caption"), figure = caption?.closest("figure");
-        const rendered = figure ? Array.from(figure.querySelectorAll("svg")).filter((svg) => svg.getClientRects().length > 0
-            && svg.checkVisibility({ visibilityProperty: true })) : [];
+        const caption = doc.getElementById("plot-caption"),
+            figure = caption?.closest("figure");
+        const rendered = figure
+            ? Array.from(figure.querySelectorAll("svg")).filter(
+                  (svg) => svg.getClientRects().length > 0 && svg.checkVisibility({ visibilityProperty: true }),
+              )
+            : [];
         const body = doc.body;
-        return { table, room, reach: body.getBoundingClientRect().left + body.scrollWidth,
-                 plot: figure && { rendered: rendered.length, width: rendered[0]?.getBoundingClientRect().width ?? 0,
-                                   figure: figure.clientWidth } };
+        return {
+            table,
+            room,
+            reach: body.getBoundingClientRect().left + body.scrollWidth,
+            plot: figure && {
+                rendered: rendered.length,
+                width: rendered[0]?.getBoundingClientRect().width ?? 0,
+                figure: figure.clientWidth,
+            },
+        };
     }
 
     // The page (`html`, as a string) in a frame of this document, which is
@@ -409,7 +582,8 @@
     // border in its place, which takes from the layout what a classic
     // scrollbar takes, while the page's media queries see the whole width.
     function sweep(from, to, scrollbar) {
-        const doc = framed.contentDocument, root = doc.documentElement;
+        const doc = framed.contentDocument,
+            root = doc.documentElement;
         root.style.scrollbarWidth = "none";
         root.style.borderRight = scrollbar ? `${scrollbar}px solid transparent` : "";
         const found = [];
@@ -430,8 +604,8 @@
     const snapshot = (parts = Object.keys(answers)) =>
         JSON.parse(JSON.stringify(Object.fromEntries(parts.map((part) => [part, answers[part]()]))));
     // The same, once the page has been laid out anew: after the next frame.
-    const settled = (parts) => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
-        resolve(snapshot(parts)))));
+    const settled = (parts) =>
+        new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(snapshot(parts)))));
 
     // The page's Content-Security-Policy at work: an outside script and an
     // image from another origin, added to the page now, and what the policy
@@ -440,39 +614,62 @@
     // without their events.
     function refused(seconds) {
         const events = [];
-        const record = (event) => events.push({ blockedURI: event.blockedURI, violatedDirective: event.violatedDirective,
-                                                effectiveDirective: event.effectiveDirective });
+        const record = (event) =>
+            events.push({
+                blockedURI: event.blockedURI,
+                violatedDirective: event.violatedDirective,
+                effectiveDirective: event.effectiveDirective,
+            });
         document.addEventListener("securitypolicyviolation", record);
-        const tries = [["script", "http://scripts.example/added-on-purpose.js"],
-                       ["img", "http://images.example/added-on-purpose.png"]];
-        return Promise.all(tries.map(([tag, url]) => new Promise((resolve) => {
-            const element = document.createElement(tag);
-            element.addEventListener("load", () => resolve(`${tag} loaded`));
-            element.addEventListener("error", () => resolve(`${tag} failed`));
-            element.src = url;
-            (tag === "script" ? document.head : body).append(element);
-        }))).then((outcomes) => new Promise((resolve) => {
-            // The events are queued as a task: wait for them, within the limit.
-            const started = Date.now();
-            const done = () => {
-                if (events.length < tries.length && Date.now() - started < seconds * 1000) return setTimeout(done, 50);
-                document.removeEventListener("securitypolicyviolation", record);
-                resolve({ tried: tries.map(([, url]) => url), outcomes, events });
-            };
-            done();
-        }));
+        const tries = [
+            ["script", "http://scripts.example/added-on-purpose.js"],
+            ["img", "http://images.example/added-on-purpose.png"],
+        ];
+        return Promise.all(
+            tries.map(
+                ([tag, url]) =>
+                    new Promise((resolve) => {
+                        const element = document.createElement(tag);
+                        element.addEventListener("load", () => resolve(`${tag} loaded`));
+                        element.addEventListener("error", () => resolve(`${tag} failed`));
+                        element.src = url;
+                        (tag === "script" ? document.head : body).append(element);
+                    }),
+            ),
+        ).then(
+            (outcomes) =>
+                new Promise((resolve) => {
+                    // The events are queued as a task: wait for them, within the limit.
+                    const started = Date.now();
+                    const done = () => {
+                        if (events.length < tries.length && Date.now() - started < seconds * 1000)
+                            return setTimeout(done, 50);
+                        document.removeEventListener("securitypolicyviolation", record);
+                        resolve({ tried: tries.map(([, url]) => url), outcomes, events });
+                    };
+                    done();
+                }),
+        );
     }
 
     // axe-core's judgement of the page, where check_page.js has injected it:
     // each violation and each result it cannot decide, by rule and elements.
     async function accessibilityRules(tags) {
-        const results = await window.axe.run(document, { runOnly: { type: "tag", values: tags },
-                                                         resultTypes: ["violations", "incomplete"] });
-        const summary = (rule) => ({ id: rule.id, help: rule.help, impact: rule.impact,
-                                     nodes: rule.nodes.map((node) => ({ target: node.target.join(" "),
-                                                                        summary: node.failureSummary ?? "" })) });
-        return { version: window.axe.version, violations: results.violations.map(summary),
-                 incomplete: results.incomplete.map(summary) };
+        const results = await window.axe.run(document, {
+            runOnly: { type: "tag", values: tags },
+            resultTypes: ["violations", "incomplete"],
+        });
+        const summary = (rule) => ({
+            id: rule.id,
+            help: rule.help,
+            impact: rule.impact,
+            nodes: rule.nodes.map((node) => ({ target: node.target.join(" "), summary: node.failureSummary ?? "" })),
+        });
+        return {
+            version: window.axe.version,
+            violations: results.violations.map(summary),
+            incomplete: results.incomplete.map(summary),
+        };
     }
 
     window.__vrhTests = { snapshot, settled, refused, accessibilityRules, frame, sweep };

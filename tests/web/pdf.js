@@ -11,13 +11,15 @@ const zlib = require("zlib");
 
 // Every object of the file, by number: its dictionary's text and its stream.
 function objects(pdf) {
-    const raw = pdf.toString("latin1"), found = new Map();
+    const raw = pdf.toString("latin1"),
+        found = new Map();
     const starts = Array.from(raw.matchAll(/(?<![\d.])(\d+)\s+\d+\s+obj\b/g));
     starts.forEach((start, i) => {
         const from = start.index + start[0].length;
         const body = raw.slice(from, i + 1 < starts.length ? starts[i + 1].index : raw.length);
         const opens = /\bstream\r?\n/.exec(body);
-        let dict = body.slice(0, body.indexOf("endobj") < 0 ? body.length : body.indexOf("endobj")), stream = null;
+        let dict = body.slice(0, body.indexOf("endobj") < 0 ? body.length : body.indexOf("endobj")),
+            stream = null;
         if (opens && !/\bendobj\b/.test(body.slice(0, opens.index))) {
             dict = body.slice(0, opens.index);
             const data = pdf.subarray(from + opens.index + opens[0].length, from + body.lastIndexOf("endstream"));
@@ -31,7 +33,8 @@ function objects(pdf) {
     });
     for (const { dict, stream } of [...found.values()]) {
         if (!/\/Type\s*\/ObjStm\b/.test(dict) || !stream) continue;
-        const text = stream.toString("latin1"), first = Number(/\/First\s+(\d+)/.exec(dict)[1]);
+        const text = stream.toString("latin1"),
+            first = Number(/\/First\s+(\d+)/.exec(dict)[1]);
         const pairs = text.slice(0, first).trim().split(/\s+/).map(Number);
         for (let i = 0; i < pairs.length; i += 2) {
             const end = i + 3 < pairs.length ? first + pairs[i + 3] : text.length;
@@ -57,7 +60,8 @@ function tokens(text) {
             for (++at; at < text.length; ++at) {
                 const d = text[at];
                 if (d === "\\") {
-                    const next = text[++at], escapes = { n: 10, r: 13, t: 9, b: 8, f: 12 };
+                    const next = text[++at],
+                        escapes = { n: 10, r: 13, t: 9, b: 8, f: 12 };
                     if (/[0-7]/.test(next)) {
                         const octal = /^[0-7]{1,3}/.exec(text.slice(at))[0];
                         bytes.push(parseInt(octal, 8) & 255);
@@ -82,8 +86,8 @@ function tokens(text) {
         } else if (text.startsWith("<<", at)) {
             let depth = 0;
             do {
-                if (text.startsWith("<<", at)) ++depth, at += 2;
-                else if (text.startsWith(">>", at)) --depth, at += 2;
+                if (text.startsWith("<<", at)) (++depth, (at += 2));
+                else if (text.startsWith(">>", at)) (--depth, (at += 2));
                 else ++at;
             } while (depth > 0 && at < text.length);
         } else if (c === "<") {
@@ -111,7 +115,8 @@ function decoder(font, all) {
     const stream = ref && all.get(Number(ref[1]))?.stream;
     if (!stream) return (bytes) => String.fromCharCode(...bytes);
     const map = new Map();
-    let width = 1, block = null;
+    let width = 1,
+        block = null;
     const hexOf = (code, digits) => code.toString(16).padStart(digits, "0");
     // A destination as text, its last UTF-16 unit moved on by `by` (a range's step).
     const utf16 = (token, by = 0) => {
@@ -140,7 +145,8 @@ function decoder(font, all) {
                     }
                     i = block.indexOf("]", i) + 1;
                 } else {
-                    for (let code = low; code <= high; ++code) map.set(hexOf(code, digits), utf16(block[i], code - low));
+                    for (let code = low; code <= high; ++code)
+                        map.set(hexOf(code, digits), utf16(block[i], code - low));
                     i += 1;
                 }
             }
@@ -152,7 +158,10 @@ function decoder(font, all) {
     return (bytes) => {
         let text = "";
         for (let i = 0; i + width <= bytes.length; i += width) {
-            const code = bytes.slice(i, i + width).map((byte) => byte.toString(16).padStart(2, "0")).join("");
+            const code = bytes
+                .slice(i, i + width)
+                .map((byte) => byte.toString(16).padStart(2, "0"))
+                .join("");
             text += map.get(code) ?? "";
         }
         return text;
@@ -163,14 +172,16 @@ function decoder(font, all) {
 function colourOf(operands) {
     const [a, b, c, d] = operands.map((value) => value * 255);
     if (operands.length === 1) return [a, a, a];
-    if (operands.length === 4) return [255 - Math.min(255, a + d), 255 - Math.min(255, b + d), 255 - Math.min(255, c + d)];
+    if (operands.length === 4)
+        return [255 - Math.min(255, a + d), 255 - Math.min(255, b + d), 255 - Math.min(255, c + d)];
     return [a, b, c];
 }
 
 // The PDF's sheets, and each run of words shown on them: its text, the
 // colour it is filled with, and its size in pt.
 function read(pdf) {
-    const all = objects(pdf), words = [];
+    const all = objects(pdf),
+        words = [];
     const dicts = [...all.values()].map((object) => object.dict);
     const pages = dicts.filter((dict) => /\/Type\s*\/Page(?![A-Za-z])/.test(dict));
     // The fonts by the names that the pages' resources give them.
@@ -184,19 +195,32 @@ function read(pdf) {
         }
     }
     // Two matrices [a b c d e f], as PDF multiplies them.
-    const multiply = (m, n) => [m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3],
-                                m[2] * n[0] + m[3] * n[2], m[2] * n[1] + m[3] * n[3],
-                                m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]];
+    const multiply = (m, n) => [
+        m[0] * n[0] + m[1] * n[2],
+        m[0] * n[1] + m[1] * n[3],
+        m[2] * n[0] + m[3] * n[2],
+        m[2] * n[1] + m[3] * n[3],
+        m[4] * n[0] + m[5] * n[2] + n[4],
+        m[4] * n[1] + m[5] * n[3] + n[5],
+    ];
     for (const page of pages) {
         const contents = /\/Contents\s*(?:(\d+)\s+\d+\s+R|\[([^\]]*)\])/.exec(page);
-        const refs = !contents ? [] : contents[1] ? [contents[1]]
-            : Array.from(contents[2].matchAll(/(\d+)\s+\d+\s+R/g), (ref) => ref[1]);
+        const refs = !contents
+            ? []
+            : contents[1]
+              ? [contents[1]]
+              : Array.from(contents[2].matchAll(/(\d+)\s+\d+\s+R/g), (ref) => ref[1]);
         const text = refs.map((ref) => all.get(Number(ref))?.stream?.toString("latin1") ?? "").join("\n");
         let state = { fill: [0, 0, 0], ctm: [1, 0, 0, 1, 0, 0] };
         const saved = [];
-        let font = null, fontSize = 0, matrix = [1, 0, 0, 1, 0, 0], operands = [];
+        let font = null,
+            fontSize = 0,
+            matrix = [1, 0, 0, 1, 0, 0],
+            operands = [];
         const show = (strings) => {
-            const said = strings.map((bytes) => (fonts.get(font) ?? ((b) => String.fromCharCode(...b)))(bytes)).join("");
+            const said = strings
+                .map((bytes) => (fonts.get(font) ?? ((b) => String.fromCharCode(...b)))(bytes))
+                .join("");
             const scale = multiply(matrix, state.ctm);
             const size = fontSize * Math.hypot(scale[2], scale[3]);
             if (said) words.push({ text: said, colour: state.fill, size });
@@ -208,18 +232,42 @@ function read(pdf) {
             }
             const numbers = operands.filter((operand) => typeof operand === "number");
             switch (token) {
-            case "q": saved.push({ ...state }); break;
-            case "Q": state = saved.pop() ?? state; break;
-            case "cm": state = { ...state, ctm: multiply(numbers, state.ctm) }; break;
-            case "rg": case "g": case "k": case "sc": case "scn":
-                if (numbers.length) state = { ...state, fill: colourOf(numbers) };
-                break;
-            case "BT": matrix = [1, 0, 0, 1, 0, 0]; break;
-            case "Tf": font = operands.at(-2)?.name; fontSize = numbers.at(-1); break;
-            case "Tm": matrix = numbers; break;
-            case "Tj": case "'": case "\"": show([operands.at(-1)?.bytes ?? []]); break;
-            case "TJ": show(operands.filter((operand) => operand?.bytes).map((operand) => operand.bytes)); break;
-            default: break;
+                case "q":
+                    saved.push({ ...state });
+                    break;
+                case "Q":
+                    state = saved.pop() ?? state;
+                    break;
+                case "cm":
+                    state = { ...state, ctm: multiply(numbers, state.ctm) };
+                    break;
+                case "rg":
+                case "g":
+                case "k":
+                case "sc":
+                case "scn":
+                    if (numbers.length) state = { ...state, fill: colourOf(numbers) };
+                    break;
+                case "BT":
+                    matrix = [1, 0, 0, 1, 0, 0];
+                    break;
+                case "Tf":
+                    font = operands.at(-2)?.name;
+                    fontSize = numbers.at(-1);
+                    break;
+                case "Tm":
+                    matrix = numbers;
+                    break;
+                case "Tj":
+                case "'":
+                case '"':
+                    show([operands.at(-1)?.bytes ?? []]);
+                    break;
+                case "TJ":
+                    show(operands.filter((operand) => operand?.bytes).map((operand) => operand.bytes));
+                    break;
+                default:
+                    break;
             }
             operands = [];
         }

@@ -21,10 +21,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A port that nothing listens on now, from the system.
 function freePort() {
     return new Promise((resolve, reject) => {
-        const server = net.createServer().on("error", reject).listen(0, "127.0.0.1", () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
-        });
+        const server = net
+            .createServer()
+            .on("error", reject)
+            .listen(0, "127.0.0.1", () => {
+                const { port } = server.address();
+                server.close(() => resolve(port));
+            });
     });
 }
 
@@ -35,14 +38,22 @@ function freePort() {
 function recordingProxy(requests) {
     let last = Date.now();
     return new Promise((resolve, reject) => {
-        const server = net.createServer((connection) => {
-            last = Date.now();
-            connection.once("data", (data) => {
-                requests.push(data[0] === 0x16 ? "an https: request, its address encrypted"
-                                               : data.toString("latin1").split(/\r?\n/)[0]);
-                connection.destroy();
-            }).on("error", () => {});
-        }).on("error", reject).listen(0, "127.0.0.1", () => resolve(server));
+        const server = net
+            .createServer((connection) => {
+                last = Date.now();
+                connection
+                    .once("data", (data) => {
+                        requests.push(
+                            data[0] === 0x16
+                                ? "an https: request, its address encrypted"
+                                : data.toString("latin1").split(/\r?\n/)[0],
+                        );
+                        connection.destroy();
+                    })
+                    .on("error", () => {});
+            })
+            .on("error", reject)
+            .listen(0, "127.0.0.1", () => resolve(server));
         server.idle = async () => {
             for (let quiet; (quiet = Date.now() - last) < 500;) await sleep(500 - quiet);
         };
@@ -57,22 +68,36 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
     // A process group of its own, so that the X server, the driver and the
     // browser all end with it. Not sandboxed, as Chromium in web.page.chromium.* is not:
     // a container may not let bubblewrap make its namespaces.
-    const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1600x1200x24", driverProgram, `--port=${port}`],
-                         { detached: true, stdio: ["ignore", "pipe", "pipe"],
-                           env: { ...process.env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1",
-                                  GTK_THEME: scheme === "dark" ? "Adwaita:dark" : "Adwaita" } });
+    const driver = spawn(xvfbRun, ["-a", "-s", "-screen 0 1600x1200x24", driverProgram, `--port=${port}`], {
+        detached: true,
+        stdio: ["ignore", "pipe", "pipe"],
+        env: {
+            ...process.env,
+            WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1",
+            GTK_THEME: scheme === "dark" ? "Adwaita:dark" : "Adwaita",
+        },
+    });
     const output = heard();
-    let ended = null, lost = null;
+    let ended = null,
+        lost = null;
     driver.stdout.on("data", output.add);
     driver.stderr.on("data", output.add);
-    driver.on("error", (error) => { ended = `could not be started: ${error.message}`; });
-    driver.on("exit", (code, signal) => { ended = code === null ? `signal ${signal}` : `exit status ${code}`; });
+    driver.on("error", (error) => {
+        ended = `could not be started: ${error.message}`;
+    });
+    driver.on("exit", (code, signal) => {
+        ended = code === null ? `signal ${signal}` : `exit status ${code}`;
+    });
     let stopped = false;
     const stop = () => {
         if (stopped) return;
         stopped = true;
         proxy.close();
-        try { process.kill(-driver.pid, "SIGKILL"); } catch { /* already gone */ }
+        try {
+            process.kill(-driver.pid, "SIGKILL");
+        } catch {
+            /* already gone */
+        }
     };
     const lose = (why) => {
         if (!lost) {
@@ -92,16 +117,23 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         if (ended) throw lose(`had ended (WebKitWebDriver: ${ended}) when asked to ${asked}`);
         let response, value;
         try {
-            ({ response, value } = await within(seconds, (async () => {
-                const answer = await fetch(base + path, {
-                    method, headers: { "content-type": "application/json" },
-                    body: body === undefined ? undefined : JSON.stringify(body),
-                    signal: AbortSignal.timeout(2 * seconds * 1000) });
-                return { response: answer, value: (await answer.json()).value };
-            })(), () => lose(`did not answer within ${seconds} s when asked to ${asked}`)));
+            ({ response, value } = await within(
+                seconds,
+                (async () => {
+                    const answer = await fetch(base + path, {
+                        method,
+                        headers: { "content-type": "application/json" },
+                        body: body === undefined ? undefined : JSON.stringify(body),
+                        signal: AbortSignal.timeout(2 * seconds * 1000),
+                    });
+                    return { response: answer, value: (await answer.json()).value };
+                })(),
+                () => lose(`did not answer within ${seconds} s when asked to ${asked}`),
+            ));
         } catch (error) {
             if (lost) throw lost;
-            const how = ended ? `ended (WebKitWebDriver: ${ended})`
+            const how = ended
+                ? `ended (WebKitWebDriver: ${ended})`
                 : `could not be reached (${error.cause?.code ?? error.message})`;
             throw lose(`${how} when asked to ${asked}`);
         }
@@ -118,20 +150,40 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
     const late = new Error("late");
     let session;
     try {
-        session = await within(limits.start, (async () => {
-            for (;;) {
-                if (ended) throw new Error(`ended (${ended})`);
-                const status = await fetch(`${base}/status`).then((response) => response.json(), () => null);
-                if (status?.value?.ready) break;
-                await sleep(100);
-            }
-            return command("start a session (and its browser)", "POST", "/session", { capabilities: { alwaysMatch: {
-                proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress },
-                timeouts: { pageLoad: limits.page * 1000, script: limits.answer * 1000 } } } }, limits.start);
-        })(), () => late);
+        session = await within(
+            limits.start,
+            (async () => {
+                for (;;) {
+                    if (ended) throw new Error(`ended (${ended})`);
+                    const status = await fetch(`${base}/status`).then(
+                        (response) => response.json(),
+                        () => null,
+                    );
+                    if (status?.value?.ready) break;
+                    await sleep(100);
+                }
+                return command(
+                    "start a session (and its browser)",
+                    "POST",
+                    "/session",
+                    {
+                        capabilities: {
+                            alwaysMatch: {
+                                proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress },
+                                timeouts: { pageLoad: limits.page * 1000, script: limits.answer * 1000 },
+                            },
+                        },
+                    },
+                    limits.start,
+                );
+            })(),
+            () => late,
+        );
     } catch (error) {
-        const how = error === late ? `it did not answer on ${base} within ${limits.start} s`
-            : `it ${error.why ?? error.message}`;
+        const how =
+            error === late
+                ? `it did not answer on ${base} within ${limits.start} s`
+                : `it ${error.why ?? error.message}`;
         lost = null;
         lose(`did not start: asked to run ${driverProgram} --port=${port} under ${xvfbRun}, ${how}`);
         throw lost;
@@ -144,13 +196,18 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         // A question is a function, sent as its source and applied to its arguments.
         const evaluate = async (question, ...args) => {
             try {
-                return await command(`answer a question in the page (${String(question).slice(0, 60)}…)`,
-                                     "POST", `${at}/execute/sync`,
-                                     { script: `return (${question}).apply(null, arguments);`, args });
+                return await command(
+                    `answer a question in the page (${String(question).slice(0, 60)}…)`,
+                    "POST",
+                    `${at}/execute/sync`,
+                    { script: `return (${question}).apply(null, arguments);`, args },
+                );
             } catch (error) {
                 if (error.webdriver !== "javascript error") throw error;
-                throw new Error(`a question to the page failed: ${error.message}\n`
-                                + `--- it was:\n${String(question).split("\n").slice(0, 3).join("\n")}`);
+                throw new Error(
+                    `a question to the page failed: ${error.message}\n` +
+                        `--- it was:\n${String(question).split("\n").slice(0, 3).join("\n")}`,
+                );
             }
         };
         // The answer, once truthy, asked again at each change of the
@@ -175,15 +232,21 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 });`;
             await command("set how long a script may run", "POST", `${at}/timeouts`, { script: seconds * 1000 });
             try {
-                return await command("wait for the page", "POST", `${at}/execute/sync`, { script: waiter, args: [] },
-                                     seconds + limits.answer);
+                return await command(
+                    "wait for the page",
+                    "POST",
+                    `${at}/execute/sync`,
+                    { script: waiter, args: [] },
+                    seconds + limits.answer,
+                );
             } catch (error) {
                 if (error.webdriver !== "script timeout") throw error;
                 throw new Error(`${seconds} s went by (and WebDriver does not say what the page threw)`);
             } finally {
                 if (!lost) {
-                    await command("set how long a script may run", "POST", `${at}/timeouts`,
-                                  { script: limits.answer * 1000 });
+                    await command("set how long a script may run", "POST", `${at}/timeouts`, {
+                        script: limits.answer * 1000,
+                    });
                 }
             }
         };
@@ -200,8 +263,12 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         let frame = null;
         const windowWidth = async (width) => {
             frame ??= await evaluate(() => outerWidth - innerWidth);
-            const { width: reached } = await command(`resize its window to ${width + frame} px`, "POST",
-                                                     `${at}/window/rect`, { width: width + frame, height: 900 });
+            const { width: reached } = await command(
+                `resize its window to ${width + frame} px`,
+                "POST",
+                `${at}/window/rect`,
+                { width: width + frame, height: 900 },
+            );
             return widthOf(reached - frame);
         };
         // Narrower than the window can be, the page is laid out in a frame of
@@ -210,7 +277,8 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
         // been opened anew (wait for it, inject what the tests ask). The
         // commands that follow go to the page in the frame, until the page is
         // opened again.
-        let framed = null, leastWindow = 0;
+        let framed = null,
+            leastWindow = 0;
         const setWidth = async (width, frame) => {
             if (framed && framed.host !== frame?.host) {
                 await command("go back from the frame to the page that holds it", "POST", `${at}/frame`, { id: null });
@@ -229,10 +297,12 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
             } else {
                 await command("go back from the frame to the page that holds it", "POST", `${at}/frame/parent`, {});
             }
-            await evaluate((px) => { document.querySelector("iframe").style.width = `${px}px`; }, width);
+            await evaluate((px) => {
+                document.querySelector("iframe").style.width = `${px}px`;
+            }, width);
             await command("go into the frame", "POST", `${at}/frame`, { id: 0 });
             if (!framed.arrived) {
-                await frame.arrive();  // in the frame, as every command that follows
+                await frame.arrive(); // in the frame, as every command that follows
                 framed.arrived = true;
             }
             return widthOf(width);
@@ -245,14 +315,19 @@ async function start(driverProgram, xvfbRun, scheme = "light") {
                 framed = null;
                 return command(`open ${url}`, "POST", `${at}/url`, { url }, limits.page + limits.answer);
             },
-            inject: (source) => command("run the tests' script in the page", "POST", `${at}/execute/sync`,
-                                        { script: source, args: [] }),
+            inject: (source) =>
+                command("run the tests' script in the page", "POST", `${at}/execute/sync`, {
+                    script: source,
+                    args: [],
+                }),
             evaluate,
             waitFor,
             idle: () => proxy.idle(),
             async screenshot(file) {
-                fs.writeFileSync(file, Buffer.from(await command("take a screenshot", "GET", `${at}/screenshot`),
-                                                   "base64"));
+                fs.writeFileSync(
+                    file,
+                    Buffer.from(await command("take a screenshot", "GET", `${at}/screenshot`), "base64"),
+                );
             },
             setWidth,
             // WebKitWebDriver has neither print media to emulate nor Print Page.
