@@ -18,7 +18,8 @@ trap 'rm -rf "$scratch"' EXIT
 export CI=${CI:-true}
 # Build presets leave the number of jobs to the build tool, which for make is one.
 CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-# Most of the tests' time is spent waiting on a browser or on Wine.
+# The Windows builds' tests mostly wait on Wine. (The page's tests run as many
+# at once as the dist-web test preset says.)
 CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-3}
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
