@@ -1,5 +1,6 @@
 # The version and its release day, from the newest heading of CHANGELOG.md,
-# "## <version> - <YYYY-MM-DD>", where a release writes them and nowhere else.
+# "## <version> - <YYYY-MM-DD>" (changelog.cmake says what a heading is), where
+# a release writes them and nowhere else.
 # Included by CMakeLists.txt before project(); leaves vrh_version and
 # vrh_release_time, 00:00 UTC of that day in seconds since 1970-01-01 00:00
 # UTC, which every entry of the archives carries. A changed CHANGELOG.md
@@ -7,31 +8,29 @@
 
 set(changelog "${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
-file(READ "${changelog}" text)
-string(FIND "\n${text}" "\n## " at)
-if(at EQUAL -1)
+include("${CMAKE_CURRENT_LIST_DIR}/changelog.cmake")  # what a heading is
+vrh_changelog_headings("${changelog}")
+if(vrh_headings EQUAL 0)
     message(FATAL_ERROR "CHANGELOG.md: write a heading \"## <version> - <YYYY-MM-DD>\" above the newest release's "
-                        "entry: CMake takes vrh's version and release day from it, and finds no line that starts "
-                        "with \"## \".")
+                        "entry: CMake takes vrh's version and release day from it, and finds no heading (a line "
+                        "that starts with \"##\").")
 endif()
-string(SUBSTRING "${text}" 0 ${at} above)
-string(REGEX REPLACE "[^\n]" "" above "${above}")
-string(LENGTH "x${above}" line)  # the heading's line number: one more than the line ends above it
-string(SUBSTRING "${text}" ${at} -1 heading)
-string(REGEX MATCH "^[^\n]*" heading "${heading}")
-if(NOT heading MATCHES "^## ([0-9]+([.][0-9]+)+) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+set(line "${vrh_heading_1_line}")
+set(heading "${vrh_heading_1_text}")
+if(vrh_heading_1_version STREQUAL "")
     message(FATAL_ERROR "CHANGELOG.md:${line}: write the newest release's heading as "
                         "\"## <version> - <YYYY-MM-DD>\" (such as \"## 1.2 - 2027-03-01\"), not \"${heading}\": "
                         "CMake takes vrh's version and release day from it.")
 endif()
-set(vrh_version "${CMAKE_MATCH_1}")
-set(day "${CMAKE_MATCH_3}-${CMAKE_MATCH_4}-${CMAKE_MATCH_5}")
+set(vrh_version "${vrh_heading_1_version}")
+set(day "${vrh_heading_1_day}")
+string(REGEX MATCH "^(....)-(..)-(..)$" day_parts "${day}")
 
 # Days since 1970-01-01 of a day of the Gregorian calendar, counted in years
 # that start on 1 March, so that a leap day ends its year.
-math(EXPR y "1${CMAKE_MATCH_3} - 10000")  # the leading 1 keeps 0-led numbers decimal
-math(EXPR m "1${CMAKE_MATCH_4} - 100")
-math(EXPR d "1${CMAKE_MATCH_5} - 100")
+math(EXPR y "1${CMAKE_MATCH_1} - 10000")  # the leading 1 keeps 0-led numbers decimal
+math(EXPR m "1${CMAKE_MATCH_2} - 100")
+math(EXPR d "1${CMAKE_MATCH_3} - 100")
 if(m LESS_EQUAL 2)
     math(EXPR y "${y} - 1")
     math(EXPR m "${m} + 9")
