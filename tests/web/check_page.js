@@ -45,7 +45,7 @@
 // without a line end, which Emscripten never hands on. What an engine's
 // driver cannot do its report says, as a skipped check, and the other engines
 // judge: Chromium and Firefox print the page to PDF, whose sheets and words
-// pdf.js reads, WebKitWebDriver cannot; only Chromium lays it out for print
+// pdf.js reads with pdfjs-dist, WebKitWebDriver cannot; only Chromium lays it out for print
 // (WebDriver BiDi emulates no media type). In the dark scheme, that is a print
 // started from a screen in the dark scheme.
 //
@@ -352,7 +352,7 @@ for (const [scheme, session] of sessions)
                             prepared(laidOut, where, async () => {
                                 visit.at = `${width} px wide`;
                                 if (opening.failure) return;
-                                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                                await session.browser.setWidth(width, { host: visit.host, arrive });
                                 Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
                             }),
                         );
@@ -361,9 +361,9 @@ for (const [scheme, session] of sessions)
                             `the page is laid out ${width} px wide`,
                             judged(where, needs, () => {
                                 assert.strictEqual(
-                                    at.reached,
+                                    at.width.laidOut,
                                     width,
-                                    `${about.name} lays the page out at ${at.reached} px`,
+                                    `the page is laid out ${at.width.laidOut} px wide (its innerWidth), not ${width} px`,
                                 );
                             }),
                         );
@@ -409,18 +409,22 @@ for (const [scheme, session] of sessions)
                         now = `the sweep of widths (${place(where())})`;
                         const wider = [];
                         for (const width of sweep) {
-                            const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                            const { viewport, document } = (
+                            await session.browser.setWidth(width, { host: visit.host, arrive });
+                            const { laidOut, viewport, document } = (
                                 await session.browser.evaluate(() => window.__vrhTests.settled(["width"]))
                             ).width;
-                            if (reached !== width || document > viewport) {
+                            if (laidOut !== width) {
+                                wider.push(`${width} px: the page is laid out ${laidOut} px wide (its innerWidth)`);
+                            } else if (document > viewport) {
                                 wider.push(
-                                    `${width} px: the document is ${document} px wide in a viewport of ${viewport} px` +
-                                        (reached === width ? "" : ` (laid out at ${reached} px)`),
+                                    `${width} px: the document is ${document} px wide in a viewport of ${viewport} px`,
                                 );
                             }
                         }
-                        checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
+                        checks.assertNoFaults(
+                            wider,
+                            "widths at which the page is not laid out as asked, or the reader must scroll sideways",
+                        );
                     }),
                 );
 
@@ -436,7 +440,7 @@ for (const [scheme, session] of sessions)
                                 can.pdf = !!browser.printToPDF;
                                 can["print layout"] = !!browser.emulatePrint;
                                 if (opening.failure) return;
-                                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
+                                if (browser.printToPDF) printed.pdf = await pdf.read(await browser.printToPDF(sheet));
                                 if (browser.emulatePrint) {
                                     await browser.emulatePrint(sheet.width);
                                     Object.assign(

@@ -9,8 +9,9 @@
 //   const value = await browser.evaluate(<function>, ...<arguments>);
 //   const answer = await browser.waitFor(<function>);  // its first truthy answer
 //   await browser.idle();                           // no request for half a second
-//   const px = await browser.setWidth(<px>, <frame>);  // the width that the page is laid out at; <frame>
-//                                                   // for WebKit, below its window's least width (webkit.js)
+//   await browser.setWidth(<px>, <frame>);          // lays the page out <px> wide, which in_page.js
+//                                                   // measures; <frame> for WebKit, below its window's
+//                                                   // least width (webkit.js)
 //   await browser.emulatePrint?.(<px>);             // Chromium only: laid out for print, <px> wide
 //   const pdf = await browser.printToPDF?.(<sheet>); // Chromium and Firefox: printed, as PDF bytes
 //   await browser.screenshot(<file>);               // the page as it is now, as PNG
@@ -319,7 +320,6 @@ async function startPuppeteer(engine, program, profile, scheme) {
             ask(`lay the page out ${width} px wide`, async () => {
                 await media("");
                 await page.setViewport({ width, height: 900 });
-                return width;
             }),
         // Firefox's WebDriver BiDi emulates no media type.
         emulatePrint: chromium
