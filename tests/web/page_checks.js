@@ -1022,7 +1022,7 @@ const smallestPrintedWord = (8 / 72) * 96;
 // page's backgrounds out of print.
 const paper = [255, 255, 255];
 
-// Each of `words` (text, colour, size in pt) that a reader of the paper
+// Each of `words` (text, colour or null where it is not one, size in pt) that a reader of the paper
 // cannot read, with what is wrong; those drawn alike on one line, joined by
 // `joiner` (a PDF's runs of words may be single glyphs, their spaces runs of
 // their own).
@@ -1036,8 +1036,12 @@ function unreadableOnPaper(words, joiner) {
         }
         const wrong = [];
         if (word.size < 8 - 0.01) wrong.push(`${round(word.size)} pt, under 8 pt`);
-        const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
-        if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        if (!word.colour) {
+            wrong.push("not one colour (a pattern, or seen through a mask): its contrast cannot be judged");
+        } else {
+            const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
+            if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        }
         const said = wrong.join("; ");
         if (!faults.has(said)) faults.set(said, []);
         last = faults.get(said);
