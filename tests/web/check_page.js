@@ -410,7 +410,7 @@ for (const [scheme, session] of sessions)
                 it(
                     `the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
                     judged(where, [opening], async () => {
-                        visit.at = null;
+                        visit.at = `every 40 px from ${sweep[0]} to ${sweep.at(-1)} px wide`;
                         now = `the sweep of widths (${place(where())})`;
                         const wider = [];
                         for (const width of sweep) {
