@@ -9,7 +9,7 @@
 // scrollbar, in a frame of its own origin (in_page.js's sweep), where the
 // table's rows and the plot must fit as at the widths above.
 //
-//   node --test-reporter=spec check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]
+//   node --test-reporter=./report.js check_page.js <engine> <page> <browser> <xvfb-run> <expected table> <version> <work folder> [light|dark]
 //
 // <engine> is chromium, firefox or webkit; <browser> is the browser's program,
 // or for WebKit WebKitWebDriver, which runs under <xvfb-run>.
@@ -21,12 +21,14 @@
 // drivers' own questions to the page in some of them.
 //
 // Each check is a test of node:test, named for what it checks, in a suite for
-// each scheme, scripts on or off, and width: the report lists them by name,
-// and those names are the list of checks. page_checks.js holds the checks,
-// each an entry of a table; in_page.js what they ask the page, in one
+// each scheme, scripts on or off, and width: those names are the list of
+// checks (node's spec reporter lists them all). page_checks.js holds the
+// checks, each an entry of a table; in_page.js what they ask the page, in one
 // snapshot for each width. A check that fails names the engine, scheme,
 // scripts and width, and the file of a screenshot of the page as it was then,
-// in the work folder; nothing is saved when all pass. Where the page cannot
+// in the work folder; nothing is saved when all pass. report.js, the
+// reporter that ctest runs it with, says each distinct fault once, with each
+// place where it shows, and counts the checks that pass. Where the page cannot
 // be opened, laid out at a width or printed, the first check that needs it
 // fails with why, and the others say that they were not checked.
 //
@@ -45,9 +47,9 @@
 // without a line end, which Emscripten never hands on. What an engine's
 // driver cannot do its report says, as a skipped check, and the other engines
 // judge: Chromium and Firefox print the page to PDF, whose sheets and words
-// pdf.js reads, WebKitWebDriver cannot; only Chromium lays it out for print
-// (WebDriver BiDi emulates no media type). In the dark scheme, that is a print
-// started from a screen in the dark scheme.
+// pdf.js reads with pdfjs-dist, WebKitWebDriver cannot; only Chromium lays it
+// out for print (WebDriver BiDi emulates no media type). In the dark scheme,
+// that is a print started from a screen in the dark scheme.
 //
 // axe-core, injected like in_page.js, judges the page at a phone's and a
 // desktop's width against WCAG 2.2 A/AA and best practice; what it cannot
@@ -178,11 +180,14 @@ async function reported(error, where) {
     // other error keeps its whole stack.
     const frames = (error.stack ?? "").split("\n").filter((line) => /^ +at /.test(line));
     const ours = frames.filter((line) => line.includes(__dirname));
-    failure.stack = [
-        `${error.name}: ${failure.message}`,
-        ...(error instanceof assert.AssertionError ? ours.slice(0, 1) : frames),
-    ].join("\n");
-    return failure;
+    const trace = error instanceof assert.AssertionError ? ours.slice(0, 1) : frames;
+    failure.stack = [`${error.name}: ${failure.message}`, ...trace].join("\n");
+    // For report.js, which says each fault once, with every place it shows.
+    return Object.assign(failure, {
+        fault: [error.message, ...trace.map((line) => line.trim())].join("\n"),
+        where: { engine: about.name, scheme, scripts, at },
+        screenshot: shot,
+    });
 }
 
 // What the checks of a part of the run need done first (the page opened, laid
@@ -246,7 +251,7 @@ it("the page is the one its .sha256 file names (sha256sum -c)", (t) => {
     try {
         opened = checks.prepare(page, work);
     } catch (error) {
-        pagePrepared.failure = error;
+        pagePrepared.failure = Object.assign(error, { where: { engine: about.name } });
         pagePrepared.told = true;
         throw error;
     }
@@ -352,7 +357,7 @@ for (const [scheme, session] of sessions)
                             prepared(laidOut, where, async () => {
                                 visit.at = `${width} px wide`;
                                 if (opening.failure) return;
-                                at.reached = await session.browser.setWidth(width, { host: visit.host, arrive });
+                                await session.browser.setWidth(width, { host: visit.host, arrive });
                                 Object.assign(at, await session.browser.evaluate(() => window.__vrhTests.settled()));
                             }),
                         );
@@ -361,9 +366,9 @@ for (const [scheme, session] of sessions)
                             `the page is laid out ${width} px wide`,
                             judged(where, needs, () => {
                                 assert.strictEqual(
-                                    at.reached,
+                                    at.width.laidOut,
                                     width,
-                                    `${about.name} lays the page out at ${at.reached} px`,
+                                    `the page is laid out ${at.width.laidOut} px wide (its innerWidth), not ${width} px`,
                                 );
                             }),
                         );
@@ -405,22 +410,26 @@ for (const [scheme, session] of sessions)
                 it(
                     `the page does not scroll sideways at any width from ${sweep[0]} to ${sweep.at(-1)} px (every 40 px)`,
                     judged(where, [opening], async () => {
-                        visit.at = null;
+                        visit.at = `every 40 px from ${sweep[0]} to ${sweep.at(-1)} px wide`;
                         now = `the sweep of widths (${place(where())})`;
                         const wider = [];
                         for (const width of sweep) {
-                            const reached = await session.browser.setWidth(width, { host: visit.host, arrive });
-                            const { viewport, document } = (
+                            await session.browser.setWidth(width, { host: visit.host, arrive });
+                            const { laidOut, viewport, document } = (
                                 await session.browser.evaluate(() => window.__vrhTests.settled(["width"]))
                             ).width;
-                            if (reached !== width || document > viewport) {
+                            if (laidOut !== width) {
+                                wider.push(`${width} px: the page is laid out ${laidOut} px wide (its innerWidth)`);
+                            } else if (document > viewport) {
                                 wider.push(
-                                    `${width} px: the document is ${document} px wide in a viewport of ${viewport} px` +
-                                        (reached === width ? "" : ` (laid out at ${reached} px)`),
+                                    `${width} px: the document is ${document} px wide in a viewport of ${viewport} px`,
                                 );
                             }
                         }
-                        checks.assertNoFaults(wider, "widths at which the reader must scroll sideways");
+                        checks.assertNoFaults(
+                            wider,
+                            "widths at which the page is not laid out as asked, or the reader must scroll sideways",
+                        );
                     }),
                 );
 
@@ -436,7 +445,7 @@ for (const [scheme, session] of sessions)
                                 can.pdf = !!browser.printToPDF;
                                 can["print layout"] = !!browser.emulatePrint;
                                 if (opening.failure) return;
-                                if (browser.printToPDF) printed.pdf = pdf.read(await browser.printToPDF(sheet));
+                                if (browser.printToPDF) printed.pdf = await pdf.read(await browser.printToPDF(sheet));
                                 if (browser.emulatePrint) {
                                     await browser.emulatePrint(sheet.width);
                                     Object.assign(

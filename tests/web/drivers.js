@@ -9,14 +9,16 @@
 //   const value = await browser.evaluate(<function>, ...<arguments>);
 //   const answer = await browser.waitFor(<function>);  // its first truthy answer
 //   await browser.idle();                           // no request for half a second
-//   const px = await browser.setWidth(<px>, <frame>);  // the width that the page is laid out at; <frame>
-//                                                   // for WebKit, below its window's least width (webkit.js)
+//   await browser.setWidth(<px>, <frame>);          // lays the page out <px> wide, which in_page.js
+//                                                   // measures; <frame> for WebKit, below its window's
+//                                                   // least width (webkit.js)
 //   await browser.emulatePrint?.(<px>);             // Chromium only: laid out for print, <px> wide
 //   const pdf = await browser.printToPDF?.(<sheet>); // Chromium and Firefox: printed, as PDF bytes
 //   await browser.screenshot(<file>);               // the page as it is now, as PNG
 //   browser.requests, browser.problems              // what the page asked for, threw and logged
 //                                                   // (problems: null where the browser cannot tell)
-//   await browser.accessibility?.();                // Chromium only: its accessibility tree
+//   await browser.accessibility?.();                // Chromium only: its accessibility tree, as
+//                                                   // puppeteer's snapshot, every node
 //   await browser.close();  browser.kill();
 //
 // The questions are functions that run in the page: they take only their
@@ -29,7 +31,11 @@
 // to start and answer; "answer" for any one answer of a browser or its
 // driver; "page" for the page to reach the state that a test waits for
 // (waitFor, and open); "test" for a whole test, which check_page.js and ctest
-// hold it to ("install", for npm ci, is install_library.cmake's). Each is many times what a busy machine takes: a slow machine
+// hold it to ("install", for npm ci, is install_library.cmake's). puppeteer
+// holds Chromium and Firefox to them, with its own limits: its launch's
+// timeout, the timeouts of its waits, and its protocolTimeout for any one
+// answer, which is "answer" and "page" together, as a question may wait for
+// the page. Each is many times what a busy machine takes: a slow machine
 // makes the tests slower, never red. A browser that does not start within
 // its limit, ends, or does not answer one question within its limit is lost:
 // it is killed, and start and every call from then on throw a Lost error, whose
@@ -74,16 +80,6 @@ function heard() {
     };
 }
 
-// The promise, or, once `seconds` have gone by, the error that late() makes.
-function within(seconds, promise, late) {
-    promise.catch(() => {});
-    let timer;
-    const timeout = new Promise((resolve, reject) => {
-        timer = setTimeout(() => reject(late()), seconds * 1000);
-    });
-    return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
-}
-
 // A package of the tests' library as the test web.library installed it into
 // the build tree (NODE_PATH), or null where it is not there.
 function installed(name) {
@@ -109,9 +105,10 @@ function launch(engine, program, profile, scheme = "light", signal = undefined) 
         userDataDir: profile,
         defaultViewport: { width: 1280, height: 900 },
         signal,
-        // Its own limits, past this module's, which end what it is asked first.
-        timeout: 2 * limits.start * 1000,
-        protocolTimeout: 2 * (limits.answer + limits.page) * 1000,
+        // How long the browser may take to start, and to answer any one
+        // question: one that waits for the page waits its limit first.
+        timeout: limits.start * 1000,
+        protocolTimeout: (limits.answer + limits.page) * 1000,
         // No host name resolves and nothing is fetched behind the page's back:
         // the network of a CI machine may refuse every connection, or hang.
         args: chromium
@@ -142,17 +139,6 @@ function launch(engine, program, profile, scheme = "light", signal = undefined) 
     });
 }
 
-// What puppeteer-core says of a browser that would not start, without its
-// advice: the exit status and what the browser wrote.
-function launchFailure({ message }) {
-    if (!message.includes("Failed to launch the browser process")) {
-        return { how: `puppeteer-core could not drive it: ${message.split("\n")[0]}`, said: "" };
-    }
-    const code = /Code: (\S+)/.exec(message)?.[1];
-    const said = /stderr:\n([^]*?)(?:\n\s*TROUBLESHOOTING|$)/.exec(message)?.[1] ?? "";
-    return { how: `it ended at once${code && code !== "null" ? ` with exit status ${code}` : ""}`, said };
-}
-
 async function startPuppeteer(engine, program, profile, scheme) {
     const chromium = engine === "chromium",
         { name } = engines[engine];
@@ -173,19 +159,26 @@ async function startPuppeteer(engine, program, profile, scheme) {
         }
         return lost;
     };
-    // One question to the browser, within `seconds`; a browser that ends on
-    // the way, or does not answer, is lost.
-    const ask = async (what, question, seconds = limits.answer) => {
+    // One question to the browser. A browser that ends on the way, or fails
+    // to answer within puppeteer's protocolTimeout (its ProtocolError), is
+    // lost; puppeteer's TimeoutError, past a limit given for the page, is the
+    // page's, as is any other error.
+    const { ProtocolError } = installed("puppeteer-core");
+    const ask = async (what, question) => {
         if (lost) throw lost;
         if (ended) throw lose(`had ended (${ended}) when asked to ${what}`);
         try {
-            return await within(seconds, Promise.resolve().then(question), () =>
-                lose(`did not answer within ${seconds} s when asked to ${what}`),
-            );
+            return await question();
         } catch (error) {
             if (lost) throw lost;
             if (ended || !browser.connected)
                 throw lose(`ended (${ended ?? "its connection closed"}) when asked to ${what}`);
+            if (error instanceof ProtocolError) {
+                throw lose(
+                    `did not answer when asked to ${what}, within ${limits.answer + limits.page} s ` +
+                        `(limits.json's answer and page): ${error.message}`,
+                );
+            }
             throw error;
         }
     };
@@ -204,32 +197,38 @@ async function startPuppeteer(engine, program, profile, scheme) {
             });
         }
     };
-    const starting = async () => {
+    try {
         browser = await launch(engine, program, profile, scheme, abort.signal);
-        const child = browser.process();
-        for (const stream of [child.stdout, child.stderr]) stream?.on("data", output.add);
-        child.once("exit", (code, signal) => {
-            ended = code === null ? `signal ${signal}` : `exit status ${code}`;
-        });
+    } catch (error) {
+        kill();
+        // puppeteer's own message says what the browser wrote as it ended.
+        const { TimeoutError } = installed("puppeteer-core");
+        if (!(error instanceof TimeoutError)) output.add(error.message);
+        const how =
+            error instanceof TimeoutError
+                ? `it did not answer within ${limits.start} s`
+                : "puppeteer-core could not start it";
+        lost = new Lost(`${name} did not start: asked to start ${program} headless, ${how}${output.saying()}`);
+        throw lost;
+    }
+    const child = browser.process();
+    for (const stream of [child.stdout, child.stderr]) stream?.on("data", output.add);
+    child.once("exit", (code, signal) => {
+        ended ??= code === null ? `signal ${signal}` : `exit status ${code}`;
+    });
+    browser.once("disconnected", () => {
+        ended ??= "its connection closed";
+    });
+    const version = await ask("open a tab", async () => {
         page = await browser.newPage();
         if (chromium) {
             cdp = await page.createCDPSession();
             await media("");
         }
         return browser.version();
-    };
-    let version;
-    const late = new Error("late");
-    try {
-        version = await within(limits.start, starting(), () => late);
-    } catch (error) {
-        kill();
-        const { how, said } =
-            error === late ? { how: `it did not answer within ${limits.start} s`, said: "" } : launchFailure(error);
-        output.add(said);
-        lost = new Lost(`${name} did not start: asked to start ${program} headless, ${how}${output.saying()}`);
-        throw lost;
-    }
+    }).catch((error) => {
+        throw error instanceof Lost ? new Lost(`${name} did not start: ${error.message}`) : error;
+    });
 
     const problem = (text) => {
         problems.push(text);
@@ -254,7 +253,7 @@ async function startPuppeteer(engine, program, profile, scheme) {
     });
     if (chromium) {
         // What Chromium itself logs for the page (a blocked request, a policy
-        // it broke), and its accessibility tree, are the DevTools protocol's own.
+        // it broke) is the DevTools protocol's own.
         await ask("report what it logs", () => cdp.send("Log.enable"));
         cdp.on("Log.entryAdded", ({ entry }) => {
             if (entry.level === "error") {
@@ -285,10 +284,8 @@ async function startPuppeteer(engine, program, profile, scheme) {
         problems,
         open: (url) => {
             seen = problems.length;
-            return ask(
-                `open ${url}`,
-                () => untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: limits.page * 1000 })),
-                limits.page + limits.answer,
+            return ask(`open ${url}`, () =>
+                untilProblem(page.goto(url, { waitUntil: "domcontentloaded", timeout: limits.page * 1000 })),
             );
         },
         inject: (source) => ask("run the tests' script in the page", () => page.evaluate(source)),
@@ -298,28 +295,22 @@ async function startPuppeteer(engine, program, profile, scheme) {
             ),
         // Past the page's limit, puppeteer's TimeoutError: the page's fault, unless the browser is lost.
         waitFor: (question) =>
-            ask(
-                "wait for the page",
-                () =>
-                    untilProblem(
-                        page
-                            .waitForFunction(question, { timeout: limits.page * 1000 })
-                            .then((handle) => handle.jsonValue()),
-                    ),
-                limits.page + limits.answer,
+            ask("wait for the page", () =>
+                untilProblem(
+                    page
+                        .waitForFunction(question, { timeout: limits.page * 1000 })
+                        .then((handle) => handle.jsonValue()),
+                ),
             ),
         idle: () =>
-            ask(
-                "wait until the page asks for nothing for half a second",
-                () => page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
-                2 * limits.answer,
+            ask("wait until the page asks for nothing for half a second", () =>
+                page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
             ),
         screenshot: (file) => ask("take a screenshot", () => page.screenshot({ path: file, fullPage: true })),
         setWidth: (width) =>
             ask(`lay the page out ${width} px wide`, async () => {
                 await media("");
                 await page.setViewport({ width, height: 900 });
-                return width;
             }),
         // Firefox's WebDriver BiDi emulates no media type.
         emulatePrint: chromium
@@ -335,21 +326,16 @@ async function startPuppeteer(engine, program, profile, scheme) {
                     await page.pdf({
                         format,
                         margin: { top: margin, right: margin, bottom: margin, left: margin },
-                        timeout: 2 * limits.answer * 1000,
+                        timeout: limits.answer * 1000,
                     }),
                 ),
             ),
-        accessibility:
-            cdp &&
-            (() =>
-                ask("give its accessibility tree", async () => {
-                    await cdp.send("Accessibility.enable");
-                    return (await cdp.send("Accessibility.getFullAXTree")).nodes;
-                })),
-        close: () =>
-            lost || ended
-                ? Promise.resolve()
-                : within(limits.answer, browser.close(), () => new Error("no answer")).catch(() => {}),
+        // Every node, not only those puppeteer finds of interest: the rows' text among them.
+        accessibility: chromium
+            ? () => ask("give its accessibility tree", () => page.accessibility.snapshot({ interestingOnly: false }))
+            : null,
+        // Within protocolTimeout, which ends puppeteer's question to close; it kills the browser then.
+        close: () => (lost || ended ? Promise.resolve() : browser.close().catch(() => {})),
         kill,
     };
 }
@@ -359,4 +345,4 @@ async function start(engine, program, { profile, xvfbRun, scheme }) {
     return startPuppeteer(engine, program, profile, scheme);
 }
 
-module.exports = { engines, limits, Lost, heard, within, installed, launch, start };
+module.exports = { engines, limits, Lost, heard, installed, launch, start };

@@ -252,7 +252,6 @@
             table = {
                 labels,
                 lastRow,
-                shown: visible(output),
                 ...box(output),
                 textWidth: lines.length
                     ? Math.max(...lines.map((line) => line.right)) - Math.min(...lines.map((line) => line.left))
@@ -268,10 +267,8 @@
             };
         }
         return {
-            width: innerWidth,
             viewportWidth: root.clientWidth,
             documentWidth: root.scrollWidth,
-            documentHeight: root.scrollHeight,
             caption: caption ? parseFloat(style(caption).fontSize) : null,
             plot: svg ? { name: name(svg), ...box(svg) } : null,
             drawn,
@@ -594,8 +591,10 @@
         return JSON.parse(JSON.stringify(found));
     }
 
-    // The viewport's width, and the document's, wider where the reader must scroll sideways.
-    const width = () => ({ viewport: root.clientWidth, document: root.scrollWidth });
+    // The width that the page is laid out at (its window's, or its frame's),
+    // the viewport's within it, and the document's, wider where the reader
+    // must scroll sideways.
+    const width = () => ({ laidOut: innerWidth, viewport: root.clientWidth, document: root.scrollWidth });
 
     // Everything the checks at one width need, or the parts named. As
     // JSON, because WebDriver BiDi hands an object that is answered twice

@@ -1,4 +1,4 @@
-# The tests' library (puppeteer-core, axe-core), as package-lock.json pins
+# The tests' library (puppeteer-core, axe-core, pdfjs-dist), as package-lock.json pins
 # it, installed with npm ci into <LIBRARY>/node_modules, once per change of
 # the lockfile; it never downloads a browser. The test web.library runs it
 # before the page's tests, and the target page_benchmark before its run:
@@ -37,7 +37,8 @@ else()
     message(STATUS "The tests' library: npm ci in ${LIBRARY}")
     # Offline, npm's own retries would wait a minute and more before it gives
     # up: one retry, soon, and no request waits more than 15 s.
-    execute_process(COMMAND "${NPM}" ci --prefer-offline --no-audit --no-fund --ignore-scripts
+    # pdfjs-dist's optional canvas renders pages, which the tests never do.
+    execute_process(COMMAND "${NPM}" ci --prefer-offline --no-audit --no-fund --ignore-scripts --omit=optional
                             --loglevel=error --no-update-notifier --fetch-retries=1
                             --fetch-retry-mintimeout=1000 --fetch-retry-maxtimeout=3000 --fetch-timeout=15000
                     WORKING_DIRECTORY "${LIBRARY}" RESULT_VARIABLE failed ERROR_VARIABLE said TIMEOUT ${install_limit})
@@ -57,7 +58,7 @@ else()
     endif()
 endif()
 
-set(message "The tests' library (puppeteer-core, axe-core, as tests/web/package-lock.json pins them) is not "
+set(message "The tests' library (puppeteer-core, axe-core, pdfjs-dist, as tests/web/package-lock.json pins them) is not "
             "installed: ${why}. Run the tests again where npm reaches its registry, or has the packages in its cache.")
 if(NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false" AND NOT "$ENV{CI}" STREQUAL "0")
     message(FATAL_ERROR ${message} " CI must test the page.")

@@ -1022,7 +1022,7 @@ const smallestPrintedWord = (8 / 72) * 96;
 // page's backgrounds out of print.
 const paper = [255, 255, 255];
 
-// Each of `words` (text, colour, size in pt) that a reader of the paper
+// Each of `words` (text, colour or null where it is not one, size in pt) that a reader of the paper
 // cannot read, with what is wrong; those drawn alike on one line, joined by
 // `joiner` (a PDF's runs of words may be single glyphs, their spaces runs of
 // their own).
@@ -1036,8 +1036,12 @@ function unreadableOnPaper(words, joiner) {
         }
         const wrong = [];
         if (word.size < 8 - 0.01) wrong.push(`${round(word.size)} pt, under 8 pt`);
-        const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
-        if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        if (!word.colour) {
+            wrong.push("not one colour (a pattern, or seen through a mask): its contrast cannot be judged");
+        } else {
+            const { ratio, says } = against([...word.colour.slice(0, 3), word.colour[3] ?? 1], paper);
+            if (ratio < 4.5) wrong.push(`contrast ${says}, under 4.5:1`);
+        }
         const said = wrong.join("; ");
         if (!faults.has(said)) faults.set(said, []);
         last = faults.get(said);
@@ -1187,29 +1191,29 @@ function noViolations(judged) {
     );
 }
 
-// In Chromium's accessibility tree (the nodes of Accessibility.getFullAXTree):
-// the page's data table as `shown` found it in the page (whose content
-// dataTable judges), the rows nowhere else, and a figure whose name is the
-// caption that `shown` found.
-function accessibility(nodes, shown) {
-    const byId = new Map(nodes.map((node) => [node.nodeId, node]));
-    const role = (node) => node.role?.value;
-    const name = (node) => (node.name?.value ?? "").replace(/\s+/g, " ").trim();
+// In Chromium's accessibility tree (puppeteer's snapshot of every node: a
+// role, a name, children): the page's data table as `shown` found it in the
+// page (whose content dataTable judges), the rows nowhere else, and a figure
+// whose name is the caption that `shown` found.
+function accessibility(tree, shown) {
+    const nodes = [];
+    const walk = (node) => {
+        nodes.push(node);
+        for (const child of node.children ?? []) walk(child);
+    };
+    if (tree) walk(tree);
+    const name = (node) => (node.name ?? "").replace(/\s+/g, " ").trim();
     // The node's descendants, in order, that `wanted` picks, without looking
     // inside those it picks.
     const below = (node, wanted) =>
-        (node.childIds ?? []).flatMap((id) => {
-            const child = byId.get(id);
-            if (!child) return [];
-            return wanted(child) ? [child] : below(child, wanted);
-        });
+        (node.children ?? []).flatMap((child) => (wanted(child) ? [child] : below(child, wanted)));
     // Each table as its rows of cells' names, the headers' cells in brackets.
-    const cell = (node) => (role(node) === "columnheader" ? `[${name(node)}]` : name(node));
+    const cell = (node) => (node.role === "columnheader" ? `[${name(node)}]` : name(node));
     const tables = nodes
-        .filter((node) => role(node) === "table" && !node.ignored)
+        .filter((node) => node.role === "table")
         .map((table) =>
-            below(table, (node) => role(node) === "row").map((row) =>
-                below(row, (node) => ["columnheader", "rowheader", "cell", "gridcell"].includes(role(node))).map(cell),
+            below(table, (node) => node.role === "row").map((row) =>
+                below(row, (node) => ["columnheader", "rowheader", "cell", "gridcell"].includes(node.role)).map(cell),
             ),
         );
     const text = (value) => value.replace(/\s+/g, " ").trim();
@@ -1222,11 +1226,12 @@ function accessibility(nodes, shown) {
         "the accessibility tree has no table (+ actual) of the page's data table's headers (in " +
             "brackets) and cells (- expected)",
     );
-    // The <pre>'s lines are the rows' text: read there too, a reader hears each row twice.
-    const read = nodes.filter((node) => !node.ignored && /\bcas:/.test(name(node))).map(name);
+    // The <pre>'s lines are the rows' text: read there too, a reader hears each
+    // row twice. (A text's boxes of lines repeat its name.)
+    const read = nodes.filter((node) => node.role !== "InlineTextBox" && /\bcas:/.test(name(node))).map(name);
     assertNoFaults(read, "screen readers are given the printed rows as text too, besides the data table");
     const caption = shown.figure?.caption;
-    const figures = nodes.filter((node) => role(node) === "figure" && !node.ignored).map(name);
+    const figures = nodes.filter((node) => node.role === "figure").map(name);
     assert.ok(
         caption && figures.includes(caption),
         "the accessibility tree has no figure named by the plot's " +

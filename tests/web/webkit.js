@@ -14,7 +14,18 @@
 const { spawn } = require("child_process");
 const fs = require("fs");
 const net = require("net");
-const { limits, Lost, heard, within } = require("./drivers");
+const { limits, Lost, heard } = require("./drivers");
+
+// The promise, or, once `seconds` have gone by, the error that late() makes:
+// fetch's own signal ends a request, not the wait for its answer's body.
+function within(seconds, promise, late) {
+    promise.catch(() => {});
+    let timer;
+    const timeout = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(late()), seconds * 1000);
+    });
+    return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
