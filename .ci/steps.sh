@@ -53,10 +53,14 @@ copy_tree() {
     git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
 }
 
-# Configures and builds one preset afresh.
+# Configures and builds one preset afresh. An archive records who owns each
+# file in it, and the releases' name root, as CI packs them: anyone else packs
+# them under fakeroot, as VERIFYING.md has a rebuild do, for the same bytes.
 build_preset() {
+    local packer=()
+    case $1 in dist | dist-windows) [ "$(id -u)" -eq 0 ] || packer=(fakeroot) ;; esac
     cmake --preset "$1" --fresh
-    cmake --build --preset "$1"
+    "${packer[@]}" cmake --build --preset "$1"
 }
 
 # Configures, builds and tests one preset: preset <name> [ctest options...]
