@@ -9,12 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-tools=$source_dir/../shared/tools
+tools=$(dirname "$source_dir")/shared/tools
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # A test that would be skipped on a contributor's machine for want of a tool
 # (the page's test in WebKit) fails here instead, as on hosted CI, which sets CI.
+# What the caller set is kept for what no install can give offline.
+hosted_ci=${CI:-}
 export CI=${CI:-true}
 # Build presets leave the number of jobs to the build tool, which for make is one.
 CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -47,10 +49,14 @@ copy_tree() {
     git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
 }
 
-# Configures and builds one preset afresh.
+# Configures and builds one preset afresh. An archive records who owns each
+# file in it, and the releases' name root, as CI packs them: anyone else packs
+# them under fakeroot, as VERIFYING.md has a rebuild do, for the same bytes.
 build_preset() {
+    local packer=()
+    case $1 in dist | dist-windows) [ "$(id -u)" -eq 0 ] || packer=(fakeroot) ;; esac
     cmake --preset "$1" --fresh
-    cmake --build --preset "$1"
+    "${packer[@]}" cmake --build --preset "$1"
 }
 
 # Configures, builds and tests one preset: preset <name> [ctest options...]
@@ -175,10 +181,12 @@ cmake_bin() {
     else
         local url=https://github.com/Kitware/CMake/releases/download/v$version/$release.tar.gz
         echo "ci: neither $variable nor $tools gives CMake $version: fetching $url"
-        if ! curl -fsSL --retry 3 -o "$scratch/$release.tar.gz" "$url"; then
-            case $CI in false | 0) skip "CMake $version could not be fetched; to try it, set $variable to the folder of" \
-                "one (Kitware's $release.tar.gz unpacked)" ;; esac
-            fail "CMake $version could not be fetched from $url"
+        # Offline, that says so at once; behind a firewall that drops it, within the connect timeout.
+        if ! curl -fsSL --retry 3 --connect-timeout 20 -o "$scratch/$release.tar.gz" "$url"; then
+            local why="CMake $version could not be fetched from Kitware: give the step one, by setting $variable to the"
+            why+=" folder that Kitware's $release.tar.gz unpacks to, or by putting $release.tar.xz into $tools"
+            case $hosted_ci in "" | false | 0) skip "$why" ;; esac
+            fail "$why"
         fi
         (cd "$scratch" && echo "$sha256  $release.tar.gz" | sha256sum -c --quiet -) ||
             fail "$url is not the release whose SHA-256 is $sha256"
