@@ -1,17 +1,14 @@
-# The page's script, as Emscripten linked it (SCRIPT), carries src/vrh_page.js's
-# strftime_l, and not Emscripten's strftime, which is what the replacement
-# keeps out. A library entry that the program does not import is left out of
-# the script without a word, so a program that stops importing strftime_l
-# (a newer Emscripten or C++ library calling something else) fails here.
+# The page's script, as Emscripten linked it (SCRIPT), carries none of
+# Emscripten's strftime in JavaScript, which src/vrh_page.js's strftime_l
+# keeps out: 7 KB that vrh never runs. A release whose program imports it
+# under another name, past that replacement, fails here.
 #
 #   cmake -DSCRIPT=<vrh_web.js> -P cmake/strftime_l.cmake
 file(READ "${SCRIPT}" script)
-if(NOT script MATCHES "function _strftime_l\\([^)]*\\)[ \n]*{[ \n]*return 0;?[ \n]*}")
-    message(FATAL_ERROR "${SCRIPT} lacks src/vrh_page.js's strftime_l: the program no longer imports it, so the "
-                        "replacement was left out. Find what it imports in its place (the functions that the "
-                        "script hands it), and replace that in src/vrh_page.js, or take the replacement out.")
-endif()
-if(script MATCHES "function _strftime\\(|var _strftime ?=")
-    message(FATAL_ERROR "${SCRIPT} carries Emscripten's strftime (7 KB), which src/vrh_page.js's strftime_l "
-                        "keeps out: the program now imports it by itself. Replace it in src/vrh_page.js too.")
+# Its name, and the tables of its conversions, which no rename takes away.
+if(script MATCHES "_strftime[^_A-Za-z0-9]|EXPANSION_RULES_[0-9]")
+    message(FATAL_ERROR "${SCRIPT} carries Emscripten's strftime in JavaScript (\"${CMAKE_MATCH_0}\"), 7 KB that "
+                        "src/vrh_page.js's strftime_l keeps out: this Emscripten's program imports it by another "
+                        "way. Find the name it imports (the functions that the script hands the WebAssembly), and "
+                        "replace that in src/vrh_page.js.")
 endif()
