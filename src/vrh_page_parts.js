@@ -77,6 +77,14 @@ var vrhParts = (function () {
         return String(Math.round(value * 100) / 100);
     }
 
+    // A mark of the data's svg, which keeps its stroke's width however far
+    // the svg stretches: as an attribute, which HTML checkers know, where
+    // their CSS does not know the property yet.
+    function mark(name, attributes) {
+        attributes["vector-effect"] = "non-scaling-stroke";
+        return element(name, attributes);
+    }
+
     function element(name, attributes, text) {
         var markup = "<" + name;
         for (var key in attributes) {
@@ -144,7 +152,7 @@ var vrhParts = (function () {
                 var drawn =
                     marks
                         .map(function (value) {
-                            return element("line", {
+                            return mark("line", {
                                 class: "grid",
                                 "data-value": value,
                                 x1: 0,
@@ -156,7 +164,7 @@ var vrhParts = (function () {
                         .join("") +
                     times
                         .map(function (t) {
-                            return element("line", {
+                            return mark("line", {
                                 class: "axis tick",
                                 "data-time": t,
                                 x1: x(t),
@@ -166,9 +174,9 @@ var vrhParts = (function () {
                             });
                         })
                         .join("") +
-                    element("line", { class: "axis", x1: 0, x2: 0, y1: 0, y2: size }) +
-                    element("line", { class: panel.zero, x1: 0, x2: size, y1: y(0), y2: y(0) }) +
-                    element("polyline", {
+                    mark("line", { class: "axis", x1: 0, x2: 0, y1: 0, y2: size }) +
+                    mark("line", { class: panel.zero, x1: 0, x2: size, y1: y(0), y2: y(0) }) +
+                    mark("polyline", {
                         class: panel.quantity,
                         points: data
                             .map(function (row) {
@@ -178,7 +186,7 @@ var vrhParts = (function () {
                     }) +
                     data
                         .map(function (row) {
-                            return element("path", {
+                            return mark("path", {
                                 class: panel.quantity + " point",
                                 d: "M" + number(x(row.t)) + " " + number(y(row[panel.key])) + "h0",
                             });

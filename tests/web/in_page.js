@@ -499,7 +499,13 @@
         scrollTo(scrolledX, scrolledY);
 
         // Each mark of the plot: a line is seen by its stroke, a point by its
-        // fill or, without one, its stroke.
+        // fill or, without one, its stroke. A stroke of no length has, as its
+        // box, where it stands, as a circle has its geometry's: engines bound
+        // its stroke each in its own way.
+        const where = (element) => {
+            const { x, y } = element.getPointAtLength(0).matrixTransform(element.getScreenCTM());
+            return { left: x, top: y, right: x, bottom: y };
+        };
         const marks = svg
             ? Array.from(
                   svg.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
@@ -537,7 +543,7 @@
                           colour,
                           size,
                           background: under(element),
-                          box: box(element),
+                          box: dot && element.tagName !== "circle" ? where(element) : box(element),
                       };
                   },
               )
