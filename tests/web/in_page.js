@@ -325,7 +325,7 @@
     // elements not rendered are left out; so is the plot's grid, a faint
     // guide whose values its labels give.
     function looks() {
-        const { plot: svg } = thePlot();
+        const { plot } = thePlot();
         const canvas = document.createElement("canvas");
         canvas.width = canvas.height = 1;
         const context = canvas.getContext("2d", { willReadFrequently: true });
@@ -378,10 +378,10 @@
             return matrix ? Math.hypot(matrix.a, matrix.b) : 1;
         };
         const place = (element) => {
-            const panel = svg && element.closest(".panel");
-            return panel && svg.contains(panel)
+            const panel = plot && element.closest(".panel");
+            return panel && plot.contains(panel)
                 ? `the ${panel.classList[1]} panel's `
-                : svg?.contains(element)
+                : plot?.contains(element)
                   ? "the plot's "
                   : "";
         };
@@ -478,8 +478,8 @@
             });
         }
         // Over a word outside the plot: another word, the plot, or what a pointer finds there.
-        const plotBox = svg && shownLines(svg, [svg.getBoundingClientRect()]);
-        for (const word of words.filter((one) => !svg?.contains(one.node))) {
+        const plotBox = plot && shownLines(plot, [plot.getBoundingClientRect()]);
+        for (const word of words.filter((one) => !plot?.contains(one.node))) {
             const apart = (other) => !word.node.contains(other.node) && !other.node.contains(word.node);
             word.over.push(
                 ...words
@@ -492,7 +492,7 @@
                     .map((other) => `${other.element} "${other.text.slice(0, 20)}"`),
             );
             if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0])))
-                word.over.push(`the plot, ${name(svg)}`);
+                word.over.push(`the plot, ${name(plot)}`);
             const pointed = word.over.length ? null : pointedAt(word.node, word.lines);
             if (pointed) word.over.push(pointed);
         }
@@ -506,9 +506,9 @@
             const { x, y } = element.getPointAtLength(0).matrixTransform(element.getScreenCTM());
             return { left: x, top: y, right: x, bottom: y };
         };
-        const marks = svg
+        const marks = plot
             ? Array.from(
-                  svg.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
+                  plot.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
                   (element) => {
                       const css = style(element),
                           scale = scaleOf(element);
@@ -518,9 +518,9 @@
                           !/^(line|polyline)$/.test(element.tagName) && fill[3] * parseFloat(css.fillOpacity) > 0;
                       const colour = filled ? fill : stroke;
                       colour[3] *= opacity(element) * parseFloat(filled ? css.fillOpacity : css.strokeOpacity);
-                      // A stroke that keeps its width however its svg stretches
+                      // A stroke that keeps its width however its plot stretches
                       // is as wide on screen as the style says; any other, as
-                      // wide as its svg's narrower scale makes it.
+                      // wide as its plot's narrower scale makes it.
                       const matrix = element.getScreenCTM();
                       const stretch =
                           css.vectorEffect === "non-scaling-stroke"
@@ -559,8 +559,9 @@
 
     // How the table's rows and the plot fit the width that `doc` is laid out
     // at: the table's box (the inner edges of its border, whether it scrolls
-    // sideways) and each row's extent and lines; the plot's rendered svgs,
-    // the first one's width and its figure's; and how far the page's content
+    // sideways) and each row's extent and lines; how many plots the figure
+    // renders, the first one's box, width and words (wordsOf), its figure's
+    // width and the caption's font size; and how far the page's content
     // reaches to the right, against the width left for it. `room` is that
     // width, where the root's border stands for a scrollbar (sweep).
     function fit(doc = document, room = doc.documentElement.clientWidth) {
