@@ -793,10 +793,10 @@ const phones = {
 // The scrollbars that a page is laid out beside: overlay ones take nothing
 // from its width; classic ones take up to 17 px (Windows'). The one place
 // that says so: the page's style keeps room for the widest of these.
-const scrollbars = [
-    { name: "with overlay scrollbars", px: 0 },
-    { name: "with classic scrollbars (17 px)", px: 17 },
-];
+const scrollbars = [0, 17].map((px) => ({
+    name: px ? `with classic scrollbars (${px} px)` : "with overlay scrollbars",
+    px,
+}));
 
 // Fails with what of `part` did not fit at the widths that in_page.js's
 // sweep() laid the page out at, each with the ranges of widths it holds at,
