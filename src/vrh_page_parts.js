@@ -120,8 +120,10 @@ var vrhParts = (function () {
     // 0 to 1000 each way, whose lines and points keep their width as it
     // stretches; the words around it are the page's own text, in slots that
     // the style places. Each axis runs from one value of its labels to
-    // another, so that the labels fall evenly, and holds at most
-    // `most` steps: as few as a narrow screen has room for, whatever the rows.
+    // another, so that the labels fall evenly, and holds at most `most`
+    // steps: as few as a narrow screen has room for, whatever the rows. The
+    // classes and data attributes are what the page's style and its tests
+    // (tests/web/in_page.js) read.
     function plot(data) {
         var most = 8,
             size = 1000;
@@ -169,6 +171,7 @@ var vrhParts = (function () {
                                 "data-time": t,
                                 x1: x(t),
                                 x2: x(t),
+                                // Below the data, a fortieth of its height, which the style gives.
                                 y1: size,
                                 y2: size * 1.025,
                             });
