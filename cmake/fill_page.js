@@ -6,8 +6,8 @@
 // It puts each part where its marker, <!--name-->, stands in src/vrh.html.
 // It runs vrh, the console program that this build has just made, and puts
 // what it printed on standard output into the page: the table byte for
-// byte, the data table for screen readers, and the plot drawn for the widths
-// below, each shown by the page's style over its range of widths. vrh hands
+// byte, the data table for screen readers, and the plot, drawn once for
+// every width (the page's style lays it out). vrh hands
 // "pause" to /bin/sh, which has none and says so on standard error: that
 // stays out of the page, and so does any standard output that is not the
 // table's rows alone. It puts in the version, the licence, Emscripten's
@@ -25,15 +25,6 @@ const { spawnSync } = require("child_process");
 const vm = require("vm");
 
 const [template, page, version, script, vrh, python, partsFile, licenceFile] = process.argv.slice(2);
-
-// The plots' widths in px at a font size of 16 px, each shown from its width
-// up to the next one's, so that the one shown fills nine tenths of the figure
-// or more: from what a phone's 320 px leaves beside the page's margins (1rem
-// each side) and a scrollbar of up to 17 px, to the figure's widest, each
-// 1.1 times the one before.
-const widths = [271, 298, 328, 361, 397, 437, 481, 529, 582, 640, 704];
-// The caption's font size, 0.9rem, at 16 px.
-const font = 14.4;
 
 function fail(message) {
     console.error(`fill_page: ${message}`);
@@ -74,28 +65,7 @@ if (!/^( cas:\S+\t x: \S+\t v: \S+\n\n)+\n$/.test(printed)) {
 const data = parts.rows(printed);
 html = fill(html, "output", parts.output(printed));
 html = fill(html, "rows", "\n" + parts.table(data) + "\n");
-html = fill(html, "plots", widths.map((width) => parts.plot(data, width, font, `plot-${width}`)).join("\n"));
-const rem = (px) => `${px / 16}rem`;
-// On paper, the widest, which a sheet of A4 or Letter holds: Firefox prints
-// none that a container query shows.
-html = fill(
-    html,
-    "plot-styles",
-    [
-        `#plot-${widths[0]} { width: ${rem(widths[0])}; }`,
-        ...widths
-            .slice(1)
-            .map(
-                (width, i) =>
-                    `#plot-${width} { display: none; width: ${rem(width)}; }\n  ` +
-                    `@container (min-width: ${rem(width)}) { #plot-${widths[i]} { display: none; } #plot-${width} { display: block; } }`,
-            ),
-        `@media print { ${widths
-            .slice(0, -1)
-            .map((width) => `#plot-${width}`)
-            .join(", ")} { display: none; } ` + `#plot-${widths.at(-1)} { display: block; } }`,
-    ].join("\n  "),
-);
+html = fill(html, "plot", parts.plot(data));
 html = fill(html, "version", escaped(version));
 
 // The licence, a paragraph for each of its own, each line end a space.

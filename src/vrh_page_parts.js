@@ -72,9 +72,17 @@ var vrhParts = (function () {
         return values;
     }
 
-    // Coordinates to a hundredth of a pixel: the same markup from every run.
+    // Coordinates to a hundredth of a unit: the same markup from every run.
     function number(value) {
         return String(Math.round(value * 100) / 100);
+    }
+
+    // A mark of the data's svg, which keeps its stroke's width however far
+    // the svg stretches: as an attribute, which HTML checkers know, where
+    // their CSS does not know the property yet.
+    function mark(name, attributes) {
+        attributes["vector-effect"] = "non-scaling-stroke";
+        return element(name, attributes);
     }
 
     function element(name, attributes, text) {
@@ -90,158 +98,134 @@ var vrhParts = (function () {
         return markup + (text === undefined ? "/>" : ">" + text + "</" + name + ">");
     }
 
-    // The plot as an <svg> of id `id`, `width` px wide with words of `font` px,
-    // each as wide as 0.6 em a character at most: the margins make room for the
-    // widest word, and the steps of the axes keep their labels apart. Its height
-    // is a multiple of `font` alone, whatever its width: a plot drawn anew at
-    // another width moves nothing below it.
-    function plot(data, width, font, id) {
-        var em = function (count) {
-            return count * font;
-        };
-        var wide = function (text) {
-            return em(0.6 * String(text).length);
-        };
-        var last = data[data.length - 1].t || 1;
-        var panels = [
-            {
-                key: "x",
-                quantity: "height",
-                label: "height (m)",
-                height: em(11.8),
-                zeroClass: "ground",
-                zeroLabel: "ground",
-            },
-            {
-                key: "v",
-                quantity: "velocity",
-                label: "velocity (m/s)",
-                height: em(11.1),
-                zeroClass: "axis",
-                zeroLabel: "",
-            },
-        ];
-        panels.forEach(function (panel) {
-            var values = data.map(function (row) {
-                return row[panel.key];
-            });
-            var low = Math.min(0, Math.min.apply(null, values)),
-                high = Math.max(0, Math.max.apply(null, values));
-            panel.values = ticks(low, high, step(high - low, Math.max(2, Math.floor(panel.height / em(2)))));
-        });
-        var labelsWide = Math.max.apply(
-            null,
-            panels.map(function (panel) {
-                return Math.max.apply(null, panel.values.map(wide));
-            }),
+    // Evenly spaced slots, each holding one word or none: as the axes' values
+    // are evenly spaced from one end of the data to the other, the page's
+    // style puts each word on its grid line or tick by the slot's place alone.
+    function slots(name, words) {
+        return (
+            '<span class="' +
+            name +
+            '">' +
+            words
+                .map(function (word) {
+                    return "<span>" + (word === "" ? "" : "<span>" + word + "</span>") + "</span>";
+                })
+                .join("") +
+            "</span>"
         );
-        var left = em(1.2) + em(0.6) + labelsWide + em(0.75),
-            right = width - em(1);
-        var x = function (t) {
-            return left + ((right - left) * t) / last;
-        };
-        // As many steps of time as leave a word's width between two labels.
-        var times;
-        for (var most = Math.min(8, Math.max(1, Math.floor((right - left) / em(1)))); most >= 1; --most) {
-            times = ticks(0, last, step(last, most)).filter(function (t) {
-                return t <= last;
-            });
-            var apart = x(times[1] === undefined ? last : times[1]) - x(times[0]);
-            if (times.length < 2 || apart >= Math.max.apply(null, times.map(wide)) + em(1)) break;
-        }
+    }
 
-        var inside = "<title>Height and velocity over time, from the rows of the table</title>";
-        var top = em(0.75),
-            tick = em(0.28);
-        panels.forEach(function (panel) {
-            var bottom = top + panel.height,
-                low = panel.values[0],
-                high = panel.values[panel.values.length - 1];
-            var y = function (value) {
-                return bottom - (panel.height * (value - low)) / (high - low);
-            };
-            inside += '<g class="panel ' + panel.quantity + '">';
-            // Each grid line and tick carries the value it stands for.
-            panel.values.forEach(function (value) {
-                inside +=
-                    element("line", {
-                        class: "grid",
-                        "data-value": value,
-                        x1: left,
-                        x2: right,
-                        y1: y(value),
-                        y2: y(value),
-                    }) +
-                    element("text", { x: left - em(0.75), y: y(value), dy: "0.35em", "text-anchor": "end" }, value);
-            });
-            times.forEach(function (t) {
-                inside +=
-                    element("line", {
-                        class: "axis tick",
-                        "data-time": t,
-                        x1: x(t),
-                        x2: x(t),
-                        y1: bottom,
-                        y2: bottom + tick,
-                    }) + element("text", { x: x(t), y: bottom + em(0.42), dy: "0.9em", "text-anchor": "middle" }, t);
-            });
-            inside +=
-                element("line", { class: "axis", x1: left, x2: left, y1: top, y2: bottom }) +
-                element("line", { class: panel.zeroClass, x1: left, x2: right, y1: y(0), y2: y(0) });
-            if (panel.zeroLabel) {
-                inside += element(
-                    "text",
-                    { class: "ground-label", x: left + em(0.4), y: y(0) - em(0.4) },
-                    panel.zeroLabel,
-                );
-            }
-            // A little in from the edge, where some engines' glyphs reach past 1 em.
-            var middle = top + panel.height / 2,
-                inset = em(0.2);
-            inside +=
-                element(
-                    "text",
-                    {
-                        x: inset,
-                        y: middle,
-                        dy: "1em",
-                        "text-anchor": "middle",
-                        transform: "rotate(-90 " + number(inset) + " " + number(middle) + ")",
-                    },
-                    panel.label,
-                ) +
-                element("polyline", {
-                    class: panel.quantity,
-                    points: data
-                        .map(function (row) {
-                            return number(x(row.t)) + "," + number(y(row[panel.key]));
+    // The plot, drawn once for every width: each panel's data in an svg that
+    // stretches with its box (the page's style sizes it), in coordinates from
+    // 0 to 1000 each way, whose lines and points keep their width as it
+    // stretches; the words around it are the page's own text, in slots that
+    // the style places. Each axis runs from one value of its labels to
+    // another, so that the labels fall evenly, and holds at most `most`
+    // steps: as few as a narrow screen has room for, whatever the rows. The
+    // classes and data attributes are what the page's style and its tests
+    // (tests/web/in_page.js) read.
+    function plot(data) {
+        var most = 8,
+            size = 1000;
+        var end = data[data.length - 1].t || 1;
+        var times = ticks(0, end, step(end, most));
+        var last = times[times.length - 1];
+        var x = function (t) {
+            return (size * t) / last;
+        };
+        var panels = [
+            { key: "x", quantity: "height", label: "height (m)", zero: "ground" },
+            { key: "v", quantity: "velocity", label: "velocity (m/s)", zero: "axis" },
+        ];
+        var inside = panels
+            .map(function (panel) {
+                var values = data.map(function (row) {
+                    return row[panel.key];
+                });
+                var low = Math.min(0, Math.min.apply(null, values)),
+                    high = Math.max(0, Math.max.apply(null, values));
+                var marks = ticks(low, high, step(high - low, 5));
+                low = marks[0];
+                high = marks[marks.length - 1];
+                var y = function (value) {
+                    return (size * (high - value)) / (high - low);
+                };
+                // Each grid line and tick carries the value it stands for.
+                var drawn =
+                    marks
+                        .map(function (value) {
+                            return mark("line", {
+                                class: "grid",
+                                "data-value": value,
+                                x1: 0,
+                                x2: size,
+                                y1: y(value),
+                                y2: y(value),
+                            });
                         })
-                        .join(" "),
-                });
-            data.forEach(function (row) {
-                inside += element("circle", {
-                    class: panel.quantity + " point",
-                    cx: x(row.t),
-                    cy: y(row[panel.key]),
-                    r: em(0.28),
-                });
-            });
-            inside += "</g>";
-            top = bottom + em(0.42) + em(1.5) + em(1.25); // the time labels, then a gap
-        });
-        var height = top - em(1.25) + em(1.75);
-        inside += element("text", { x: (left + right) / 2, y: height - em(0.5), "text-anchor": "middle" }, "time (s)");
-        return element(
-            "svg",
-            {
-                id: id,
-                role: "img",
-                viewBox: "0 0 " + number(width) + " " + number(height),
-                width: width,
-                height: height,
-                "font-size": font,
-            },
-            inside,
+                        .join("") +
+                    times
+                        .map(function (t) {
+                            return mark("line", {
+                                class: "axis tick",
+                                "data-time": t,
+                                x1: x(t),
+                                x2: x(t),
+                                // Below the data, a fortieth of its height, which the style gives.
+                                y1: size,
+                                y2: size * 1.025,
+                            });
+                        })
+                        .join("") +
+                    mark("line", { class: "axis", x1: 0, x2: 0, y1: 0, y2: size }) +
+                    mark("line", { class: panel.zero, x1: 0, x2: size, y1: y(0), y2: y(0) }) +
+                    mark("polyline", {
+                        class: panel.quantity,
+                        points: data
+                            .map(function (row) {
+                                return number(x(row.t)) + "," + number(y(row[panel.key]));
+                            })
+                            .join(" "),
+                    }) +
+                    data
+                        .map(function (row) {
+                            return mark("path", {
+                                class: panel.quantity + " point",
+                                d: "M" + number(x(row.t)) + " " + number(y(row[panel.key])) + "h0",
+                            });
+                        })
+                        .join("");
+                var downward = marks.slice().reverse();
+                return (
+                    '<div class="panel ' +
+                    panel.quantity +
+                    '">' +
+                    '<span class="quantity">' +
+                    panel.label +
+                    "</span>" +
+                    slots("values", downward) +
+                    element(
+                        "svg",
+                        { class: "data", viewBox: "0 0 " + size + " " + size, preserveAspectRatio: "none" },
+                        drawn,
+                    ) +
+                    (panel.zero === "ground"
+                        ? slots(
+                              "zero",
+                              downward.map(function (value) {
+                                  return value === 0 ? "ground" : "";
+                              }),
+                          )
+                        : "") +
+                    slots("times", times) +
+                    "</div>"
+                );
+            })
+            .join("");
+        return (
+            '<div class="plot" role="img" aria-label="Height and velocity over time, from the rows of the table">' +
+            inside +
+            '<span class="time">time (s)</span></div>'
         );
     }
 

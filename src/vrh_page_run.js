@@ -2,9 +2,10 @@
 // printed when the page was built: the table, the data table and the plot,
 // which the first paint shows. After that paint (the page starts this script
 // then), vrh runs here, in this browser, and its standard output is held
-// against the built table. The same bytes: the page shows this run, the plot
-// drawn anew at the width it is shown, and says so in its footer. Other bytes, or a failure: it says so
-// above the table. Once vrh has ended and the page shows its run, the body
+// against the built table. The same bytes: the page shows this run, and
+// says so in its footer. Other bytes: it says so above the table, and shows
+// them, in the table, the data table and the plot, drawn anew from them. A
+// failure: it says so above the table. Once vrh has ended and the page shows its run, the body
 // is marked program ended, for whatever waits on the page.
 //
 // The build links this before Emscripten's own script, which reads from
@@ -26,23 +27,13 @@
         errors.textContent += text + "\n";
     }
 
-    // The plot in place of the one shown, drawn at the figure's width with the
-    // caption's words' size; again whenever either changes.
+    // The plot of other rows in place of the built one: drawn once, as the
+    // build draws it, for every width.
     function draw(data) {
-        var drawn = {};
-        function redraw() {
-            var width = Math.floor(figure.getBoundingClientRect().width);
-            var font = parseFloat(getComputedStyle(caption).fontSize);
-            if (width > 0 && (width !== drawn.width || font !== drawn.font)) {
-                figure.querySelectorAll("svg").forEach(function (svg) {
-                    svg.remove();
-                });
-                if (data.length) caption.insertAdjacentHTML("beforebegin", vrhParts.plot(data, width, font, "plot"));
-                drawn = { width: width, font: font };
-            }
-        }
-        redraw();
-        if (typeof ResizeObserver !== "undefined") new ResizeObserver(redraw).observe(figure);
+        figure.querySelectorAll(".plot").forEach(function (plot) {
+            plot.remove();
+        });
+        if (data.length) caption.insertAdjacentHTML("beforebegin", vrhParts.plot(data));
     }
 
     // Once vrh has ended: its output, held against the built one, shown.
@@ -55,9 +46,9 @@
                     "the data table and the plot show what it printed here.",
             );
             byId("rows").tBodies[0].innerHTML = vrhParts.table(data);
+            draw(data);
         }
         output.innerHTML = vrhParts.output(printed);
-        draw(data);
         footer.textContent = footer.textContent.replace("when this page was built", "in this browser");
         document.body.dataset.program = "ended";
     }

@@ -6,9 +6,12 @@
 // in one call, everything that the checks at one width need (page_checks.js
 // judges the answers in Node.js); everything it returns survives JSON.
 //
-// The plot is the figure's rendered svg: the figure that the caption
-// "plot-caption" names may hold an svg for each range of widths, of which
-// one is rendered at any width.
+// The plot is the image (role="img") of the figure that the caption
+// "plot-caption" names, one drawing for every width: each panel (.panel.<its
+// quantity>) draws its data in an svg, whose grid lines and ticks carry the
+// value and time they stand for (data-value, data-time), its line a polyline
+// and its points marks of class point; its words, and the plot's, are text of
+// the page or of the svg, wherever the page's style puts them.
 "use strict";
 (() => {
     const root = document.documentElement,
@@ -51,13 +54,50 @@
     const ariaHidden = (element) => !!element.closest('[aria-hidden="true"]');
     const text = (element) => element.textContent.replace(/\s+/g, " ").trim();
 
-    // The figure that the plot's caption names, and its rendered svg.
+    // The figure that the plot's caption names, its images, and the one rendered.
+    const imagesOf = (figure) => (figure ? Array.from(figure.querySelectorAll('[role="img"]')) : []);
     function thePlot() {
         const caption = byId("plot-caption"),
             figure = caption?.closest("figure") ?? null;
-        const svgs = figure ? Array.from(figure.querySelectorAll("svg")) : [];
-        const rendered = svgs.filter((svg) => svg.getClientRects().length > 0 && visible(svg));
-        return { caption, figure, svgs, rendered, svg: rendered[0] ?? null };
+        const plots = imagesOf(figure);
+        const rendered = plots.filter((plot) => plot.getClientRects().length > 0 && visible(plot));
+        return { caption, figure, plots, rendered, plot: rendered[0] ?? null };
+    }
+    // Each element of the plot that holds words, with the box of its words
+    // as drawn (not of the element, which may be an empty slot that they
+    // overflow), its panel, whether they run upward, and their size on
+    // screen: the font size through the scale of an svg's text.
+    // The plot may be in the frame that sweep() lays out.
+    function wordsOf(plot) {
+        if (!plot) return [];
+        const doc = plot.ownerDocument;
+        const found = [],
+            range = doc.createRange();
+        const walker = doc.createTreeWalker(plot, NodeFilter.SHOW_TEXT);
+        for (let node; (node = walker.nextNode());) {
+            const element = node.parentElement;
+            if (!node.data.trim() || element.closest("title, desc") || !visible(element)) continue;
+            const css = doc.defaultView.getComputedStyle(element);
+            const svgText = element.namespaceURI === "http://www.w3.org/2000/svg";
+            let upward, size;
+            if (svgText) {
+                const scale = element.getScreenCTM();
+                upward = Math.abs(scale.b) > Math.abs(scale.a);
+                size = parseFloat(css.fontSize) * Math.hypot(scale.a, scale.b);
+            } else {
+                upward = /^(vertical|sideways)/.test(css.writingMode);
+                size = parseFloat(css.fontSize);
+            }
+            range.selectNodeContents(node);
+            found.push({
+                text: node.data.trim(),
+                ...box(svgText ? element : range),
+                panel: element.closest(".panel")?.classList[1] ?? null,
+                upward,
+                size,
+            });
+        }
+        return found;
     }
 
     // What the page is, before and after its script: its head, where its
@@ -69,7 +109,7 @@
             version = byId("version");
         const footer = version?.closest("footer") ?? null,
             licence = byId("licence");
-        const { caption, figure, svgs, rendered, svg } = thePlot();
+        const { caption, figure, plots, rendered, plot } = thePlot();
         const main = document.querySelector("main");
         const cells = (row) =>
             Array.from(row.cells, (cell) => ({
@@ -142,12 +182,12 @@
                 captionTag: caption.tagName.toLowerCase(),
                 inFigure: !!figure,
                 labelledBy: figure?.getAttribute("aria-labelledby") ?? null,
-                svgs: svgs.length,
+                plots: plots.length,
                 rendered: rendered.length,
-                plot: svg && {
-                    role: svg.getAttribute("role"),
-                    title: svg.querySelector("title")?.textContent ?? null,
-                    hiddenFromReaders: ariaHidden(svg),
+                plot: plot && {
+                    role: plot.getAttribute("role"),
+                    title: plot.getAttribute("aria-label") ?? plot.querySelector(":scope > title")?.textContent ?? null,
+                    hiddenFromReaders: ariaHidden(plot),
                 },
                 caption: text(caption),
             },
@@ -168,13 +208,12 @@
     }
 
     // The plot and the table as they are laid out, in the viewport's pixels:
-    // the plot's texts (each one's box, its panel, whether it runs upward, and
-    // its size on screen: its font size through the plot's scale), its box,
-    // what it draws (the box of its panels) and each panel's points, line,
-    // grid, ticks and other lines (its axis, its line at 0); the table's box,
-    // its text's extent and the left edge of each row's labels.
+    // the plot's texts (wordsOf), its box, what it draws (the box of its
+    // panels) and each panel's points, line, grid, ticks and other lines (its
+    // axis, its line at 0); the table's box, its text's extent and the left
+    // edge of each row's labels.
     function layout() {
-        const { caption, svg } = thePlot();
+        const { caption, plot } = thePlot();
         // A point of an SVG element's own coordinates, on screen.
         const onScreen = (element, x, y) => {
             const point = new DOMPoint(x, y).matrixTransform(element.getScreenCTM());
@@ -182,12 +221,16 @@
         };
         const number = (element, attribute) => Number(element.getAttribute(attribute));
         const panel = (quantity) => {
-            const all = (selector) => (svg ? Array.from(svg.querySelectorAll(`g.panel.${quantity} ${selector}`)) : []);
+            const all = (selector) => (plot ? Array.from(plot.querySelectorAll(`.panel.${quantity} ${selector}`)) : []);
             const line = all("polyline")[0];
+            // A point: a circle by its centre, a stroke of no length by where it starts.
+            const at = (point) => {
+                if (point.tagName === "circle") return onScreen(point, number(point, "cx"), number(point, "cy"));
+                const start = point.getPointAtLength(0);
+                return onScreen(point, start.x, start.y);
+            };
             return {
-                points: all("circle.point").map((circle) =>
-                    onScreen(circle, number(circle, "cx"), number(circle, "cy")),
-                ),
+                points: all(".point").map(at),
                 line: line ? Array.from(line.points, (point) => onScreen(line, point.x, point.y)) : [],
                 grid: all("line.grid").map((grid) => [
                     number(grid, "data-value"),
@@ -197,26 +240,15 @@
                     number(tick, "data-time"),
                     onScreen(tick, number(tick, "x1"), number(tick, "y1"))[0],
                 ]),
-                lines: all("line:not(.grid):not(.tick)").map((other) => ({
+                lines: all("line:not(.grid):not(.tick):not(.point)").map((other) => ({
                     name: name(other).replace(/^line#[^.]*/, "line"),
                     from: onScreen(other, number(other, "x1"), number(other, "y1")),
                     to: onScreen(other, number(other, "x2"), number(other, "y2")),
                 })),
             };
         };
-        const texts = svg
-            ? Array.from(svg.querySelectorAll("text"), (element) => {
-                  const scale = element.getScreenCTM();
-                  return {
-                      text: element.textContent,
-                      ...box(element),
-                      panel: element.closest("g.panel")?.classList[1] ?? null,
-                      upward: Math.abs(scale.b) > Math.abs(scale.a),
-                      size: parseFloat(style(element).fontSize) * Math.hypot(scale.a, scale.b),
-                  };
-              })
-            : [];
-        const panels = svg ? Array.from(svg.querySelectorAll("g.panel"), box) : [];
+        const texts = wordsOf(plot);
+        const panels = plot ? Array.from(plot.querySelectorAll(".panel"), box) : [];
         const drawn = panels.length
             ? {
                   left: Math.min(...panels.map((one) => one.left)),
@@ -270,7 +302,7 @@
             viewportWidth: root.clientWidth,
             documentWidth: root.scrollWidth,
             caption: caption ? parseFloat(style(caption).fontSize) : null,
-            plot: svg ? { name: name(svg), ...box(svg) } : null,
+            plot: plot ? { name: name(plot), ...box(plot) } : null,
             drawn,
             texts,
             height: panel("height"),
@@ -290,7 +322,7 @@
     // elements not rendered are left out; so is the plot's grid, a faint
     // guide whose values its labels give.
     function looks() {
-        const { svg } = thePlot();
+        const { plot } = thePlot();
         const canvas = document.createElement("canvas");
         canvas.width = canvas.height = 1;
         const context = canvas.getContext("2d", { willReadFrequently: true });
@@ -343,10 +375,10 @@
             return matrix ? Math.hypot(matrix.a, matrix.b) : 1;
         };
         const place = (element) => {
-            const panel = svg && element.closest("g.panel");
-            return panel && svg.contains(panel)
+            const panel = plot && element.closest(".panel");
+            return panel && plot.contains(panel)
                 ? `the ${panel.classList[1]} panel's `
-                : svg?.contains(element)
+                : plot?.contains(element)
                   ? "the plot's "
                   : "";
         };
@@ -443,8 +475,8 @@
             });
         }
         // Over a word outside the plot: another word, the plot, or what a pointer finds there.
-        const plotBox = svg && shownLines(svg, [svg.getBoundingClientRect()]);
-        for (const word of words.filter((one) => !svg?.contains(one.node))) {
+        const plotBox = plot && shownLines(plot, [plot.getBoundingClientRect()]);
+        for (const word of words.filter((one) => !plot?.contains(one.node))) {
             const apart = (other) => !word.node.contains(other.node) && !other.node.contains(word.node);
             word.over.push(
                 ...words
@@ -457,17 +489,23 @@
                     .map((other) => `${other.element} "${other.text.slice(0, 20)}"`),
             );
             if (plotBox?.length && word.lines.some((line) => overlap(line, plotBox[0])))
-                word.over.push(`the plot, ${name(svg)}`);
+                word.over.push(`the plot, ${name(plot)}`);
             const pointed = word.over.length ? null : pointedAt(word.node, word.lines);
             if (pointed) word.over.push(pointed);
         }
         scrollTo(scrolledX, scrolledY);
 
         // Each mark of the plot: a line is seen by its stroke, a point by its
-        // fill or, without one, its stroke.
-        const marks = svg
+        // fill or, without one, its stroke. A stroke of no length has, as its
+        // box, where it stands, as a circle has its geometry's: engines bound
+        // its stroke each in its own way.
+        const where = (element) => {
+            const { x, y } = element.getPointAtLength(0).matrixTransform(element.getScreenCTM());
+            return { left: x, top: y, right: x, bottom: y };
+        };
+        const marks = plot
             ? Array.from(
-                  svg.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
+                  plot.querySelectorAll(":is(line, polyline, polygon, path, circle, ellipse, rect):not(.grid)"),
                   (element) => {
                       const css = style(element),
                           scale = scaleOf(element);
@@ -477,18 +515,32 @@
                           !/^(line|polyline)$/.test(element.tagName) && fill[3] * parseFloat(css.fillOpacity) > 0;
                       const colour = filled ? fill : stroke;
                       colour[3] *= opacity(element) * parseFloat(filled ? css.fillOpacity : css.strokeOpacity);
-                      const strokeWidth = css.stroke === "none" ? 0 : parseFloat(css.strokeWidth) * scale;
+                      // A stroke that keeps its width however its plot stretches
+                      // is as wide on screen as the style says; any other, as
+                      // wide as its plot's narrower scale makes it.
+                      const matrix = element.getScreenCTM();
+                      const stretch =
+                          css.vectorEffect === "non-scaling-stroke"
+                              ? 1
+                              : Math.min(Math.hypot(matrix.a, matrix.b), Math.hypot(matrix.c, matrix.d));
+                      const strokeWidth = css.stroke === "none" ? 0 : parseFloat(css.strokeWidth) * stretch;
+                      // A point: a circle, or a stroke of no length, which shows as
+                      // a dot as wide as the stroke only with round or square ends.
+                      const dot = element.tagName === "circle" || element.classList.contains("point");
                       const size =
                           element.tagName === "circle"
                               ? 2 * element.r.baseVal.value * scale + strokeWidth
-                              : strokeWidth;
+                              : dot && css.strokeLinecap === "butt"
+                                ? 0
+                                : strokeWidth;
                       return {
                           element: place(element) + name(element),
+                          point: dot,
                           shown: visible(element),
                           colour,
                           size,
                           background: under(element),
-                          box: box(element),
+                          box: dot && element.tagName !== "circle" ? where(element) : box(element),
                       };
                   },
               )
@@ -504,8 +556,9 @@
 
     // How the table's rows and the plot fit the width that `doc` is laid out
     // at: the table's box (the inner edges of its border, whether it scrolls
-    // sideways) and each row's extent and lines; the plot's rendered svgs,
-    // the first one's width and its figure's; and how far the page's content
+    // sideways) and each row's extent and lines; how many plots the figure
+    // renders, the first one's box, width and words (wordsOf), its figure's
+    // width and the caption's font size; and how far the page's content
     // reaches to the right, against the width left for it. `room` is that
     // width, where the root's border stands for a scrollbar (sweep).
     function fit(doc = document, room = doc.documentElement.clientWidth) {
@@ -541,11 +594,9 @@
         }
         const caption = doc.getElementById("plot-caption"),
             figure = caption?.closest("figure");
-        const rendered = figure
-            ? Array.from(figure.querySelectorAll("svg")).filter(
-                  (svg) => svg.getClientRects().length > 0 && svg.checkVisibility({ visibilityProperty: true }),
-              )
-            : [];
+        const rendered = imagesOf(figure).filter(
+            (plot) => plot.getClientRects().length > 0 && plot.checkVisibility({ visibilityProperty: true }),
+        );
         const body = doc.body;
         return {
             table,
@@ -555,6 +606,16 @@
                 rendered: rendered.length,
                 width: rendered[0]?.getBoundingClientRect().width ?? 0,
                 figure: figure.clientWidth,
+                box: rendered[0] ? box(rendered[0]) : null,
+                caption: caption ? parseFloat(view.getComputedStyle(caption).fontSize) : null,
+                texts: wordsOf(rendered[0]).map(({ text, left, top, right, bottom, size }) => ({
+                    text,
+                    left,
+                    top,
+                    right,
+                    bottom,
+                    size,
+                })),
             },
         };
     }

@@ -267,7 +267,7 @@ const pageChecks = [
         },
     ],
     [
-        "its figure is named by its caption and shows one plot, an image with a title",
+        "its figure is named by its caption and shows one plot, an image with a name",
         (shown) => {
             const figure = shown.figure;
             assert.ok(figure, 'the page has no caption of id "plot-caption" to name the plot\'s figure');
@@ -280,12 +280,12 @@ const pageChecks = [
                     inFigure: true,
                     labelledBy: true,
                     rendered: 1,
-                    svgs: Math.max(figure.svgs, 1),
+                    plots: 1,
                     plot,
                 },
                 "the plot's <figure> (+ actual) is not as a reader needs it (- expected): <figure " +
-                    'aria-labelledby="plot-caption"> holding <figcaption id="plot-caption"> and its svgs, of which one ' +
-                    'is rendered, with role="img" and a <title>',
+                    'aria-labelledby="plot-caption"> holding <figcaption id="plot-caption"> and one plot, ' +
+                    'rendered, with role="img" and a name (aria-label, or an svg\'s <title>)',
             );
         },
     ],
@@ -683,9 +683,6 @@ const schemeLuminance = { dark: (value) => value <= 0.05, light: (value) => valu
 // The least room between a row's last character and the table's border, in
 // px: a hair, so that no digit touches it.
 const hair = 2;
-// How much of its figure's width the plot fills: what the plot drawn for the
-// nearest width below leaves empty is at most a tenth.
-const mostOfFigure = 0.9;
 
 // What does not fit at one width, from in_page.js's fit(), for each part:
 // the page, the table, the plot; each [what, how much], where `what` is the
@@ -723,15 +720,54 @@ function misfits({ table, plot, room, reach }) {
     if (wrapped.length) found.table.push(["rows of the table take more than one line", `"${words(wrapped[0].text)}"`]);
     if (plot?.rendered !== 1)
         found.plot.push(["the figure does not show one plot", `it shows ${plot?.rendered ?? "none"}`]);
-    if (plot?.rendered === 1 && plot.width < mostOfFigure * plot.figure - 0.5) {
+    if (plot?.rendered === 1 && plot.width < plot.figure - 0.5) {
         found.plot.push([
-            `the plot fills less than ${mostOfFigure * 100}% of its figure's width`,
+            "the plot is narrower than its figure",
             `${round(plot.width)} ` +
                 `px of ${round(plot.figure)} px, ${Math.floor((plot.width / plot.figure) * 100)}%`,
         ]);
     }
+    if (plot?.rendered === 1) found.plot.push(...plotWordsMisfit(plot));
     return found;
 }
+// Each word of the plot, at one width, that a reader cannot read whole: one
+// smaller than the caption's, one out of the plot's box, or one that another
+// overlaps; each [what, how much], as misfits() gives them.
+function plotWordsMisfit({ texts, box, caption }) {
+    const found = [];
+    if (!texts.length) found.push(["the plot shows no words", "no labels, values or times"]);
+    for (const text of texts) {
+        if (text.size < caption - 0.01)
+            found.push([
+                `the plot's "${text.text}" is smaller than the caption's words`,
+                `${round(text.size)} px, the caption's ${round(caption)} px`,
+            ]);
+        const out = [
+            [box.left - text.left, "left of"],
+            [text.right - box.right, "right of"],
+            [box.top - text.top, "above"],
+            [text.bottom - box.bottom, "below"],
+        ].filter(([by]) => by > 0.5);
+        if (out.length)
+            found.push([
+                `the plot's "${text.text}" reaches out of the plot's box`,
+                out.map(([by, where]) => `${round(by)} px ${where} it`).join(", "),
+            ]);
+    }
+    texts.forEach((one, i) =>
+        texts.slice(i + 1).forEach((other) => {
+            const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
+            const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
+            if (across > 0 && down > 0)
+                found.push([
+                    `the plot's "${one.text}" and "${other.text}" overlap`,
+                    `by ${round(across)} × ${round(down)} px`,
+                ]);
+        }),
+    );
+    return found;
+}
+
 // What fits, part by part: what a check of it checks, and what its failure says.
 const fitting = {
     page: ["the page reaches no further than the window", "the page reaches past the window"],
@@ -739,7 +775,11 @@ const fitting = {
         `each row of the table is whole in its box, on one line, a hair (${hair} px) or more from its border`,
         "the table's rows do not fit its box",
     ],
-    plot: [`the plot fills ${mostOfFigure * 100}% or more of its figure's width`, "the plot does not fill its figure"],
+    plot: [
+        "the plot fills its figure's width, and each of its words is whole in it, apart from the others and as " +
+            "large as the caption's",
+        "the plot does not fill its figure, or a reader cannot read its words",
+    ],
 };
 
 // The widths of the screens that most people's phones have, in CSS px.
@@ -751,11 +791,12 @@ const phones = {
     414: "larger iPhones",
 };
 // The scrollbars that a page is laid out beside: overlay ones take nothing
-// from its width; classic ones take up to 17 px (Windows').
-const scrollbars = [
-    { name: "with overlay scrollbars", px: 0 },
-    { name: "with classic scrollbars (17 px)", px: 17 },
-];
+// from its width; classic ones take up to 17 px (Windows'). The one place
+// that says so: the page's style keeps room for the widest of these.
+const scrollbars = [0, 17].map((px) => ({
+    name: px ? `with classic scrollbars (${px} px)` : "with overlay scrollbars",
+    px,
+}));
 
 // Fails with what of `part` did not fit at the widths that in_page.js's
 // sweep() laid the page out at, each with the ranges of widths it holds at,
@@ -805,7 +846,7 @@ const layoutChecks = [
                 shown.figure?.rendered,
                 1,
                 `the plot's figure renders ${shown.figure?.rendered ?? "no"} of ` +
-                    `its ${shown.figure?.svgs ?? 0} svgs at this width: want one`,
+                    `its ${shown.figure?.plots ?? 0} plots (role="img") at this width: want one`,
             );
         },
     ],
@@ -852,6 +893,35 @@ const layoutChecks = [
         },
     ],
     [
+        "the caption names the plot's panels where the plot draws them, top to bottom, as their axes name them",
+        (layout, { shown }) => {
+            const caption = shown.figure?.caption ?? "";
+            // The panels, from the top down, each by the first word of the label along its axis.
+            const drawn = layout.texts
+                .filter((text) => text.upward && text.panel)
+                .sort((one, other) => one.top + one.bottom - (other.top + other.bottom))
+                .map((text) => words(text.text).split(" ")[0].toLowerCase());
+            assert.ok(drawn.length >= 2, `the plot draws ${drawn.length} panels named along their axes: want two`);
+            const named = (caption.toLowerCase().match(/\p{L}+/gu) ?? []).filter((word) => drawn.includes(word));
+            const placed = Array.from(caption.matchAll(/(\p{L}+) \((top|bottom)\)/giu), ([, word, where]) => [
+                word.toLowerCase(),
+                where.toLowerCase(),
+            ]);
+            assert.deepStrictEqual(
+                {
+                    named: named.filter((word, i) => named.indexOf(word) === i),
+                    placed: placed.map(([word, where]) => `${word} (${where})`),
+                },
+                {
+                    named: drawn,
+                    placed: placed.map(([, where]) => `${drawn[where === "top" ? 0 : drawn.length - 1]} (${where})`),
+                },
+                `the plot's caption, ${JSON.stringify(caption)}, names its panels (+ actual) otherwise than the ` +
+                    "plot draws them from the top down (- expected), by the labels along their axes",
+            );
+        },
+    ],
+    [
         "each line, point and axis of the plot can be seen: 1 px wide or more, points 4 px across, inside the plot, " +
             "3:1 against the background",
         (layout, { looks }) => {
@@ -860,7 +930,7 @@ const layoutChecks = [
             for (const mark of looks.marks) {
                 const faults = [];
                 if (!mark.shown) faults.push("not rendered");
-                const wanted = /^(.*panel's )?circle/.test(mark.element) ? 4 : 1;
+                const wanted = mark.point ? 4 : 1;
                 if (mark.size < wanted * 0.95)
                     faults.push(`${round(mark.size)} px ${wanted > 1 ? "across" : "wide"}, under ${wanted} px`);
                 const { ratio, says } = against(mark.colour, mark.background);
