@@ -153,6 +153,23 @@ function launchFailure({ message }) {
     return { how: `it ended at once${code && code !== "null" ? ` with exit status ${code}` : ""}`, said };
 }
 
+// The question's first truthy answer, asked every 20 ms for `seconds`, or
+// puppeteer's TimeoutError; `signal` ends the asking. Not puppeteer's
+// waitForFunction: that rebuilds the question inside the page with
+// Function(), which the page's Content-Security-Policy forbids, and Firefox
+// ESR 140 holds the driver to that too. evaluate hands the question to the
+// browser as it is.
+async function poll(page, question, seconds, signal = undefined) {
+    const { TimeoutError } = installed("puppeteer-core");
+    const until = performance.now() + seconds * 1000;
+    for (;;) {
+        const answer = await page.evaluate(question);
+        if (answer || signal?.aborted) return answer;
+        if (performance.now() > until) throw new TimeoutError(`Waiting failed: ${seconds * 1000}ms exceeded`);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
 async function startPuppeteer(engine, program, profile, scheme) {
     const chromium = engine === "chromium",
         { name } = engines[engine];
@@ -300,12 +317,14 @@ async function startPuppeteer(engine, program, profile, scheme) {
         waitFor: (question) =>
             ask(
                 "wait for the page",
-                () =>
-                    untilProblem(
-                        page
-                            .waitForFunction(question, { timeout: limits.page * 1000 })
-                            .then((handle) => handle.jsonValue()),
-                    ),
+                async () => {
+                    const waited = new AbortController();
+                    try {
+                        return await untilProblem(poll(page, question, limits.page, waited.signal));
+                    } finally {
+                        waited.abort();
+                    }
+                },
                 limits.page + limits.answer,
             ),
         idle: () =>
@@ -318,7 +337,15 @@ async function startPuppeteer(engine, program, profile, scheme) {
         setWidth: (width) =>
             ask(`lay the page out ${width} px wide`, async () => {
                 await media("");
-                await page.setViewport({ width, height: 900 });
+                // With the viewport, puppeteer sets the screen's orientation,
+                // for which Firefox ESR 140's WebDriver BiDi has no command:
+                // the viewport is set all the same, once the page is that wide.
+                await page.setViewport({ width, height: 900 }).catch(async (error) => {
+                    const { ProtocolError } = installed("puppeteer-core");
+                    const orientation = /\bunknown command\b.*\bemulation\.setScreenOrientationOverride\b/;
+                    if (!(error instanceof ProtocolError && orientation.test(error.message))) throw error;
+                    await poll(page, `innerWidth === ${width}`, limits.answer);
+                });
                 return width;
             }),
         // Firefox's WebDriver BiDi emulates no media type.
