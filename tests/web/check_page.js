@@ -64,6 +64,7 @@
 // that is a failure instead.
 "use strict";
 const assert = require("assert");
+const { execFileSync } = require("child_process");
 const fs = require("fs");
 const { describe, it, before, after } = require("node:test");
 const os = require("os");
@@ -105,6 +106,28 @@ if (notThere.length) {
     if (underCI) fail(`${notThere.join("; ")}: CI must test the page in ${about.name}`);
     console.log(`check_page ${engine}: skipped, the page is not tested in ${about.name}: ${notThere.join("; ")}`);
     process.exit(77);
+}
+
+// The oldest Firefox that the tests drive: the puppeteer-core that
+// package-lock.json pins cannot start a session in Firefox ESR 115, whose
+// WebDriver BiDi answers in an older form; ESR 140's it drives. An older
+// Firefox is refused here, before it fails in ways that say nothing of the
+// page.
+const oldestFirefox = 140;
+if (engine === "firefox") {
+    let said;
+    try {
+        said = execFileSync(program, ["--version"], { encoding: "utf8", timeout: drivers.limits.answer * 1000 });
+    } catch (error) {
+        fail(`${program} --version failed: ${error.message.split("\n")[0]}`);
+    }
+    const release = /\bFirefox (\d+)\S*/.exec(said);
+    if (release && Number(release[1]) < oldestFirefox) {
+        fail(
+            `${release[0]} is older than Firefox ${oldestFirefox}, the oldest that the page's tests can drive ` +
+                `(${program}): install Firefox ESR ${oldestFirefox} or newer, then configure again`,
+        );
+    }
 }
 
 // Where the browsers keep what they keep (settings, caches, downloads): the
