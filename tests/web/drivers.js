@@ -339,12 +339,16 @@ async function startPuppeteer(engine, program, profile, scheme) {
                 await media("");
                 // With the viewport, puppeteer sets the screen's orientation,
                 // for which Firefox ESR 140's WebDriver BiDi has no command:
-                // the viewport is set all the same, once the page is that wide.
+                // the viewport is set all the same, once the page is that
+                // wide, and laid out anew at that width in the frame after.
                 await page.setViewport({ width, height: 900 }).catch(async (error) => {
                     const { ProtocolError } = installed("puppeteer-core");
                     const orientation = /\bunknown command\b.*\bemulation\.setScreenOrientationOverride\b/;
                     if (!(error instanceof ProtocolError && orientation.test(error.message))) throw error;
                     await poll(page, `innerWidth === ${width}`, limits.answer);
+                    await page.evaluate(
+                        () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+                    );
                 });
                 return width;
             }),
