@@ -36,7 +36,10 @@
 // answer within its limit (drivers.js, limits.json) ends the test there, with
 // one report, whose first line names the engine, where the test was, what the
 // browser was asked and what it said; so does a test that runs past its own
-// limit.
+// limit. A page that does not reach its end within its limit is reported
+// where it stopped, to be mended; a wait that fails while the page is at its
+// end, or before its limit, is the driver's or the browser's failure, and its
+// report names them and their versions instead.
 //
 // WebKit's window is no narrower than about 447 px: from the first width it
 // cannot reach on, the page is laid out there in a frame of the width, in a
@@ -63,6 +66,7 @@
 // that is a failure instead.
 "use strict";
 const assert = require("assert");
+const { execFileSync } = require("child_process");
 const fs = require("fs");
 const { describe, it, before, after } = require("node:test");
 const os = require("os");
@@ -104,6 +108,28 @@ if (notThere.length) {
     if (underCI) fail(`${notThere.join("; ")}: CI must test the page in ${about.name}`);
     console.log(`check_page ${engine}: skipped, the page is not tested in ${about.name}: ${notThere.join("; ")}`);
     process.exit(77);
+}
+
+// The oldest Firefox that the tests drive: the puppeteer-core that
+// package-lock.json pins cannot start a session in Firefox ESR 115, whose
+// WebDriver BiDi answers in an older form; ESR 140's it drives. An older
+// Firefox is refused here, before it fails in ways that say nothing of the
+// page.
+const oldestFirefox = 140;
+if (engine === "firefox") {
+    let said;
+    try {
+        said = execFileSync(program, ["--version"], { encoding: "utf8", timeout: drivers.limits.answer * 1000 });
+    } catch (error) {
+        fail(`${program} --version failed: ${error.message.split("\n")[0]}`);
+    }
+    const release = /\bFirefox (\d+)\S*/.exec(said);
+    if (release && Number(release[1]) < oldestFirefox) {
+        fail(
+            `${release[0]} is older than Firefox ${oldestFirefox}, the oldest that the page's tests can drive ` +
+                `(${program}): install Firefox ESR ${oldestFirefox} or newer, then configure again`,
+        );
+    }
 }
 
 // Where the browsers keep what they keep (settings, caches, downloads): the
@@ -154,6 +180,54 @@ setTimeout(
         ),
     drivers.limits.test * 1000,
 ).unref();
+
+const programEnded = "the program ended, the plot drawn, the page loaded whole";
+// The first truthy answer of `ready`, once the page reaches its end, which
+// `end` names. A wait that fails is the page's fault where the page threw or
+// logged an error on the way, or is not at its end when the whole of its
+// limit has gone by: the report sends the reader to mend the page. Where the
+// page is at its end all the same, or the wait failed before its limit, the
+// driver failed: the report names the driver and the browser, with their
+// versions, and not the page.
+async function reach(browser, ready, end) {
+    const began = performance.now();
+    try {
+        return await browser.waitFor(ready);
+    } catch (error) {
+        if (error instanceof drivers.Lost) throw error;
+        const waited = performance.now() - began;
+        const unanswered = (problem) => {
+            if (problem instanceof drivers.Lost) throw problem;
+            return problem.message.split("\n")[0];
+        };
+        const at = await browser.evaluate(checks.state).then(JSON.stringify, unanswered);
+        const atEnd = await browser.evaluate(ready).catch((problem) => !unanswered(problem));
+        const why = error.message + (error.cause ? ` (${error.cause.message ?? error.cause})` : "");
+        // A limit's timer may end a wait a hair early.
+        const timedOut = waited >= (drivers.limits.page - 1) * 1000;
+        if (error.fromPage || (timedOut && !atEnd)) {
+            throw new Error(
+                (error.fromPage
+                    ? why
+                    : `the page did not reach its end (${end}) within ${drivers.limits.page} s: ${why}`) +
+                    `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`,
+            );
+        }
+        const driver =
+            engine === "webkit"
+                ? "WebKitWebDriver"
+                : `puppeteer-core ${require("puppeteer-core/package.json").version} ` +
+                  `(${engine === "chromium" ? "DevTools protocol" : "WebDriver BiDi"})`;
+        throw new Error(
+            `${driver} failed to wait for the page in ${browser.version}, ` +
+                (atEnd
+                    ? `though the page had reached its end (${end})`
+                    : `${Math.round(waited)} ms into the page's ${drivers.limits.page} s`) +
+                `: ${why}\nThe page was at ${at}. That is the driver's or the browser's failure, not the page's: ` +
+                "CONTRIBUTING.md gives the browsers' versions that the page's tests need.",
+        );
+    }
+}
 
 // A check's failure as its report: the engine, scheme, scripts and width,
 // then what the check says, then the screenshot of the page as it was then,
@@ -272,21 +346,14 @@ for (const [scheme, session] of sessions)
                 // is whole, then give it what the tests ask.
                 const arrive = async () => {
                     const { browser } = session;
-                    const ready =
-                        scripts === "on" ? checks.ended : () => document.readyState === "complete" && performance.now();
-                    visit.after = await browser.waitFor(ready).catch(async (error) => {
-                        const at = await browser.evaluate(checks.state).then(JSON.stringify, (problem) => {
-                            if (problem instanceof drivers.Lost) throw problem;
-                            return problem.message;
-                        });
-                        throw new Error(
-                            (error.fromPage
-                                ? error.message
-                                : `the page did not reach its end (${scripts === "on" ? "the program ended, the plot drawn, " : ""}` +
-                                  `the page loaded whole): ${error.message}`) +
-                                `\nThe page was at ${at}. Mend src/vrh.html or the program: this shows where it stopped.`,
-                        );
-                    });
+                    visit.after =
+                        scripts === "on"
+                            ? await reach(browser, checks.ended, programEnded)
+                            : await reach(
+                                  browser,
+                                  () => document.readyState === "complete" && performance.now(),
+                                  "the page loaded whole",
+                              );
                     await browser.inject(inPage);
                 };
                 before(() =>
@@ -560,7 +627,7 @@ for (const [scheme, session] of sessions)
                         return;
                     }
                     await session.browser.open(opened.url);
-                    await session.browser.waitFor(checks.ended);
+                    await reach(session.browser, checks.ended, programEnded);
                     await session.browser.inject(inPage);
                 }),
             );

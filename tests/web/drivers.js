@@ -139,6 +139,23 @@ function launch(engine, program, profile, scheme = "light", signal = undefined) 
     });
 }
 
+// The question's first truthy answer, asked every 20 ms for `seconds`, or
+// puppeteer's TimeoutError; `signal` ends the asking. Not puppeteer's
+// waitForFunction: that rebuilds the question inside the page with
+// Function(), which the page's Content-Security-Policy forbids, and Firefox
+// ESR 140 holds the driver to that too. evaluate hands the question to the
+// browser as it is.
+async function poll(page, question, seconds, signal = undefined) {
+    const { TimeoutError } = installed("puppeteer-core");
+    const until = performance.now() + seconds * 1000;
+    for (;;) {
+        const answer = await page.evaluate(question);
+        if (answer || signal?.aborted) return answer;
+        if (performance.now() > until) throw new TimeoutError(`Waiting failed: ${seconds * 1000}ms exceeded`);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
 async function startPuppeteer(engine, program, profile, scheme) {
     const chromium = engine === "chromium",
         { name } = engines[engine];
@@ -295,13 +312,14 @@ async function startPuppeteer(engine, program, profile, scheme) {
             ),
         // Past the page's limit, puppeteer's TimeoutError: the page's fault, unless the browser is lost.
         waitFor: (question) =>
-            ask("wait for the page", () =>
-                untilProblem(
-                    page
-                        .waitForFunction(question, { timeout: limits.page * 1000 })
-                        .then((handle) => handle.jsonValue()),
-                ),
-            ),
+            ask("wait for the page", async () => {
+                const waited = new AbortController();
+                try {
+                    return await untilProblem(poll(page, question, limits.page, waited.signal));
+                } finally {
+                    waited.abort();
+                }
+            }),
         idle: () =>
             ask("wait until the page asks for nothing for half a second", () =>
                 page.waitForNetworkIdle({ idleTime: 500, timeout: limits.answer * 1000 }),
@@ -310,7 +328,18 @@ async function startPuppeteer(engine, program, profile, scheme) {
         setWidth: (width) =>
             ask(`lay the page out ${width} px wide`, async () => {
                 await media("");
-                await page.setViewport({ width, height: 900 });
+                // With the viewport, puppeteer sets the screen's orientation,
+                // for which Firefox ESR 140's WebDriver BiDi has no command:
+                // the viewport is set all the same, once the page is that
+                // wide, and laid out anew at that width in the frame after.
+                await page.setViewport({ width, height: 900 }).catch(async (error) => {
+                    const orientation = /\bunknown command\b.*\bemulation\.setScreenOrientationOverride\b/;
+                    if (!(error instanceof ProtocolError && orientation.test(error.message))) throw error;
+                    await poll(page, `innerWidth === ${width}`, limits.answer);
+                    await page.evaluate(
+                        () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+                    );
+                });
             }),
         // Firefox's WebDriver BiDi emulates no media type.
         emulatePrint: chromium
