@@ -171,28 +171,33 @@ rebuild_downloads() {
 cmake_bin() {
     local variable=$1 version=$2 sha256=$3 folder=${!1:-}
     local release=cmake-$version-linux-x86_64
+    local archive=$scratch/$release.tar.gz
     if [ -n "$folder" ]; then
         [ -x "$folder/bin/cmake" ] || fail "$variable=$folder has no bin/cmake: name the folder that Kitware's" \
             "$release.tar.gz unpacks to"
         bin=$folder/bin
+        return
     elif [ -f "$tools/$release.tar.xz" ]; then
         tar -xJf "$tools/$release.tar.xz" -C "$scratch"
         bin=$scratch/cmake-$version/bin
+        return
+    elif [ -f "$tools/$release.tar.gz" ]; then
+        cp "$tools/$release.tar.gz" "$archive"
     else
         local url=https://github.com/Kitware/CMake/releases/download/v$version/$release.tar.gz
         echo "ci: neither $variable nor $tools gives CMake $version: fetching $url"
         # Offline, that says so at once; behind a firewall that drops it, within the connect timeout.
-        if ! curl -fsSL --retry 3 --connect-timeout 20 -o "$scratch/$release.tar.gz" "$url"; then
+        if ! curl -fsSL --retry 3 --connect-timeout 20 -o "$archive" "$url"; then
             local why="CMake $version could not be fetched from Kitware: give the step one, by setting $variable to the"
-            why+=" folder that Kitware's $release.tar.gz unpacks to, or by putting $release.tar.xz into $tools"
+            why+=" folder that Kitware's $release.tar.gz unpacks to, or by putting that file into $tools"
             case $hosted_ci in "" | false | 0) skip "$why" ;; esac
             fail "$why"
         fi
-        (cd "$scratch" && echo "$sha256  $release.tar.gz" | sha256sum -c --quiet -) ||
-            fail "$url is not the release whose SHA-256 is $sha256"
-        tar -xzf "$scratch/$release.tar.gz" -C "$scratch"
-        bin=$scratch/$release/bin
     fi
+    (cd "$scratch" && echo "$sha256  $release.tar.gz" | sha256sum -c --quiet -) ||
+        fail "$release.tar.gz is not Kitware's release, whose SHA-256 is $sha256"
+    tar -xzf "$archive" -C "$scratch"
+    bin=$scratch/$release/bin
 }
 
 # The README's run and test commands (.ci/readme) in a copy of the tree, with

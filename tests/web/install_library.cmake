@@ -34,12 +34,10 @@ if(NOT NPM OR NPM MATCHES "-NOTFOUND$" OR NOT EXISTS "${NPM}")
 else()
     file(REMOVE_RECURSE "${LIBRARY}")
     file(COPY "${SOURCE}/package.json" "${SOURCE}/package-lock.json" DESTINATION "${LIBRARY}")
-    # What is fetched, said before it is: the lockfile's packages, less its first entry, the folder itself.
-    file(READ "${SOURCE}/package-lock.json" lock)
-    string(JSON count LENGTH "${lock}" packages)
-    math(EXPR count "${count} - 1")
-    message(STATUS "The tests' library: npm ci fetches puppeteer-core and axe-core, ${count} packages as "
-                   "package-lock.json pins them (about 60 MB), into ${LIBRARY}")
+    # What is fetched, said before it is.
+    include("${SOURCE}/library.cmake")
+    vrh_tests_library_said(library "${SOURCE}/package-lock.json")
+    message(STATUS "The tests' library: npm ci fetches ${library}, as package-lock.json pins them, into ${LIBRARY}")
     # Offline, npm's own retries would wait a minute and more before it gives
     # up: one retry, soon, and no request waits more than 15 s.
     # pdfjs-dist's optional canvas renders pages, which the tests never do.
