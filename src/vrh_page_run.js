@@ -5,8 +5,8 @@
 // against the built table. The same bytes: the page shows this run, and
 // says so in its footer. Other bytes: it says so above the table, and shows
 // them, in the table, the data table and the plot, drawn anew from them. A
-// failure: it says so above the table. Once vrh has ended and the page shows its run, the body
-// is marked program ended, for whatever waits on the page.
+// failure: it says so above the table. Once vrh has ended and the page shows
+// its run, the body is marked program ended, for whatever waits on the page.
 //
 // The build links this before Emscripten's own script, which reads from
 // Module what vrh's standard streams are, what follows its end and how its

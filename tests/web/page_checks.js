@@ -730,6 +730,28 @@ function misfits({ table, plot, room, reach }) {
     if (plot?.rendered === 1) found.plot.push(...plotWordsMisfit(plot));
     return found;
 }
+// How far a word of the plot (`text`) reaches out of the plot's `box`, each
+// [px, "left of" | "right of" | "above" | "below"].
+function beyond(text, box) {
+    return [
+        [box.left - text.left, "left of"],
+        [text.right - box.right, "right of"],
+        [box.top - text.top, "above"],
+        [text.bottom - box.bottom, "below"],
+    ].filter(([by]) => by > 0.5);
+}
+
+// Each pair of the plot's words that overlap: [one, other, "<across> × <down> px"].
+function overlapping(texts) {
+    return texts.flatMap((one, i) =>
+        texts.slice(i + 1).flatMap((other) => {
+            const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
+            const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
+            return across > 0 && down > 0 ? [[one, other, `${round(across)} × ${round(down)} px`]] : [];
+        }),
+    );
+}
+
 // Each word of the plot, at one width, that a reader cannot read whole: one
 // smaller than the caption's, one out of the plot's box, or one that another
 // overlaps; each [what, how much], as misfits() gives them.
@@ -742,29 +764,16 @@ function plotWordsMisfit({ texts, box, caption }) {
                 `the plot's "${text.text}" is smaller than the caption's words`,
                 `${round(text.size)} px, the caption's ${round(caption)} px`,
             ]);
-        const out = [
-            [box.left - text.left, "left of"],
-            [text.right - box.right, "right of"],
-            [box.top - text.top, "above"],
-            [text.bottom - box.bottom, "below"],
-        ].filter(([by]) => by > 0.5);
+        const out = beyond(text, box);
         if (out.length)
             found.push([
                 `the plot's "${text.text}" reaches out of the plot's box`,
                 out.map(([by, where]) => `${round(by)} px ${where} it`).join(", "),
             ]);
     }
-    texts.forEach((one, i) =>
-        texts.slice(i + 1).forEach((other) => {
-            const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
-            const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
-            if (across > 0 && down > 0)
-                found.push([
-                    `the plot's "${one.text}" and "${other.text}" overlap`,
-                    `by ${round(across)} × ${round(down)} px`,
-                ]);
-        }),
-    );
+    for (const [one, other, by] of overlapping(texts)) {
+        found.push([`the plot's "${one.text}" and "${other.text}" overlap`, `by ${by}`]);
+    }
     return found;
 }
 
@@ -978,16 +987,8 @@ const layoutChecks = [
     [
         "every text of the plot lies inside the plot's box",
         (layout) => {
-            const { plot } = layout;
             const outside = (text) =>
-                [
-                    [plot.left - text.left, "left of"],
-                    [text.right - plot.right, "right of"],
-                    [plot.top - text.top, "above"],
-                    [text.bottom - plot.bottom, "below"],
-                ]
-                    .filter(([by]) => by > 0.5)
-                    .map(([by, where]) => `"${text.text}": ${round(by)} px ${where} the plot`);
+                beyond(text, layout.plot).map(([by, where]) => `"${text.text}": ${round(by)} px ${where} the plot`);
             assert.ok(layout.texts.length, "the plot has no texts");
             assertNoFaults(layout.texts.flatMap(outside), "texts of the plot reach out of the plot's box");
         },
@@ -995,17 +996,8 @@ const layoutChecks = [
     [
         "no text of the plot overlaps another",
         (layout) => {
-            const shows = layout.texts.filter((text) => text.right > text.left && text.bottom > text.top);
             assertNoFaults(
-                shows.flatMap((one, i) =>
-                    shows.slice(i + 1).flatMap((other) => {
-                        const across = Math.min(one.right, other.right) - Math.max(one.left, other.left);
-                        const down = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
-                        return across > 0 && down > 0
-                            ? [`"${one.text}" and "${other.text}" by ${round(across)} × ${round(down)} px`]
-                            : [];
-                    }),
-                ),
+                overlapping(layout.texts).map(([one, other, by]) => `"${one.text}" and "${other.text}" by ${by}`),
                 "texts of the plot that overlap",
             );
         },
